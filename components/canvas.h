@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QImage>
+#include <QPalette>
+#include <QPoint>
+#include <QString>
+
+#include "colors.h"
+
+namespace quarn {
+
+enum TPenMode { pmCopy, pmXor };
+
+// Text alignment flags, as the charts and the meter set them.
+inline constexpr unsigned TA_LEFT = 0;
+inline constexpr unsigned TA_TOP = 0;
+inline constexpr unsigned TA_RIGHT = 2;
+inline constexpr unsigned TA_CENTER = 6;
+inline constexpr unsigned TA_BOTTOM = 8;
+inline constexpr unsigned TA_BASELINE = 24;
+
+struct TPen {
+  TColor Color = clBlack;
+  int Width = 1;
+  TPenMode Mode = pmCopy;
+};
+
+// Always solid.
+struct TBrush {
+  TColor Color = clWhite;
+};
+
+struct TFont {
+  QString Name = QStringLiteral("MS Sans Serif");
+  int Height = 11;  // pixels
+  TColor Color = clWindowText;
+  bool Bold = false;
+  bool Italic = false;
+};
+
+// A GDI-like drawing surface over a QImage (Format_RGB32): one-pixel lines
+// that leave out their end pixel, copy and XOR pen modes, rectangles with
+// exclusive right and bottom edges, opaque text under a text alignment.
+// Everything is clipped to the image; no coordinate makes it misbehave.
+class Canvas {
+ public:
+  explicit Canvas(QImage* target = nullptr) : target_(target) {}
+
+  void SetTarget(QImage* target) { target_ = target; }
+  QImage* Target() const { return target_; }
+  void SetPalette(const QPalette& palette) { palette_ = palette; }
+  const QPalette& Palette() const { return palette_; }
+  QRgb Resolve(TColor color) const { return ResolveColor(color, palette_); }
+
+  TPen Pen;
+  TBrush Brush;
+  TFont Font;
+
+  void MoveTo(int x, int y) { pos_ = QPoint(x, y); }
+  // Line from the pen position to (x, y) without its end pixel; the pen
+  // position ends on (x, y).
+  void LineTo(int x, int y);
+  QPoint PenPos() const { return pos_; }
+  // Two-point polyline: neither uses nor moves the pen position.
+  void Polyline(int x1, int y1, int x2, int y2);
+  // Outline in the pen colour, inside in the brush colour; right and bottom
+  // edges exclusive.
+  void Rectangle(int x1, int y1, int x2, int y2);
+  // Brush only, right and bottom edges exclusive.
+  void FillRect(int x1, int y1, int x2, int y2);
+
+  void SetTextAlign(unsigned flags) { align_ = flags; }
+  unsigned TextAlign() const { return align_; }
+  // Text in the font colour on an opaque background in the brush colour.
+  void TextOut(int x, int y, const QString& text);
+  // The same, turned 90 degrees counter-clockwise (runs upward).
+  void TextOutRotated(int x, int y, const QString& text);
+  int TextWidth(const QString& text) const;
+  int TextHeight(const QString& text) const;
+
+ private:
+  QImage* target_;
+  QPalette palette_;
+  QPoint pos_;
+  unsigned align_ = TA_LEFT | TA_TOP;
+};
+
+}  // namespace quarn

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "canvas.h"
+
+namespace quarn {
+
+// A windowless control in the GDI manner: it owns a surface and a canvas on
+// it. Paint() redraws the whole surface synchronously (property setters call
+// it); Invalidate() only marks the control dirty and asks Qt for an update;
+// paintEvent paints if dirty and then blits. A dirty control must be painted
+// (FlushPaint) before its owner draws into it directly.
+class GraphicControl : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit GraphicControl(QWidget* parent = nullptr);
+
+  Canvas& canvas() { return canvas_; }
+  const QImage& Surface() const { return surface_; }
+
+  virtual void Paint() = 0;
+  void Invalidate();
+  void FlushPaint();
+  bool IsDirty() const { return dirty_; }
+  // How often Paint() ran; lets tests see that a write did not repaint.
+  int PaintCount() const { return paintCount_; }
+
+ protected:
+  // Subclasses call this at the start of Paint().
+  void BeginPaint();
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+  QImage surface_;
+  Canvas canvas_{&surface_};
+
+ private:
+  bool dirty_ = true;
+  int paintCount_ = 0;
+};
+
+}  // namespace quarn

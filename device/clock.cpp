@@ -1,0 +1,22 @@
+#include "clock.h"
+
+#include <chrono>
+
+namespace quarn {
+
+namespace {
+SteadyMsClock g_steady;
+MsClock* g_clock = &g_steady;
+}  // namespace
+
+std::uint32_t SteadyMsClock::Now() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  return static_cast<std::uint32_t>(ms.count());
+}
+
+void SetClock(MsClock* clock) { g_clock = clock ? clock : &g_steady; }
+MsClock& CurrentClock() { return *g_clock; }
+std::uint32_t TimeGetTime() { return g_clock->Now(); }
+
+}  // namespace quarn

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace quarn {
+
+// Why an open failed; reported by the command line, never by the window.
+enum class OpenStatus {
+  Ok,
+  NotFound,          // no such device
+  Busy,              // another program (or this one) holds it
+  PermissionDenied,  // typically: the user is not in the dialout group
+  NotSerial,         // exists, but is not a terminal device
+  Failed,            // anything else
+};
+
+// Line parameters taken from the settings text after the device name
+// ("9600,N,8,1"). A field that does not parse stays empty and the driver
+// keeps what the port had for it.
+struct LineSettings {
+  std::optional<int> baud;
+  std::optional<char> parity;  // 'N', 'E', 'O', 'M', 'S'
+  std::optional<int> dataBits;
+  std::optional<int> stopBits;  // 1 or 2
+};
+
+// Modem status bits as the status query reports them.
+inline constexpr unsigned kStatusCts = 0x10;
+inline constexpr unsigned kStatusDsr = 0x20;
+
+// The seam between the device link and whatever is on the other side of it:
+// a real serial port or the simulated box. Every call is exactly one call into
+// the OS (or the model): nothing cached, so the order of the calls is the order
+// on the wire. Calls with a handle the driver does not hold fail and change
+// nothing.
+class LineDriver {
+ public:
+  virtual ~LineDriver() = default;
+
+  // Opens "COM1".."COM3" (or whatever name the driver maps) for exclusive use.
+  // Returns a handle > 0, or 0 and the reason in *why.
+  virtual int Open(const std::string& deviceName, OpenStatus* why) = 0;
+  // Binary mode, no flow control, then the given line parameters.
+  virtual bool Configure(int handle, const LineSettings& settings) = 0;
+  virtual bool SetTimeouts(int handle) = 0;
+  virtual void Close(int handle) = 0;
+
+  virtual bool SetRts(int handle, bool on) = 0;
+  virtual bool SetDtr(int handle, bool on) = 0;
+  virtual bool SetBreak(int handle, bool on) = 0;
+  // Reads the modem status bits (kStatusCts, kStatusDsr); false when the
+  // status cannot be read (no such handle, no modem lines, device gone).
+  virtual bool ModemStatus(int handle, unsigned* bits) = 0;
+};
+
+}  // namespace quarn

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "line_driver.h"
+
+namespace quarn {
+
+// The one serial port of the program and its control lines. Module-level
+// state: PortHandle (0 while no port is held) and the stopwatch start.
+
+// The driver every operation goes through; nullptr means none (every open
+// fails). Not owned. Replacing it forgets the held handle without closing it.
+void SetLineDriver(LineDriver* driver);
+LineDriver* CurrentLineDriver();
+
+// Parses the settings text after its device name ("COM1:9600,N,8,1").
+LineSettings ParseLineSettings(const std::string& settingsText);
+
+int OpenPort(const std::string& settingsText);
+void ClosePort();
+bool PortIsOpen();
+int PortHandle();
+// Why the last OpenPort failed to open its device (Ok after a success or
+// after a refused configuration).
+OpenStatus LastOpenStatus();
+
+void SetRts(bool on);
+void SetDtr(bool on);
+void SetBreak(bool on);
+// When the status cannot be read, ReadCts gives 0 and ReadDsr gives 1, so a
+// cycle without a port returns at once instead of waiting for DSR.
+int ReadCts();
+int ReadDsr();
+
+void DelayMs(std::uint32_t ms);
+void StartStopwatch();
+std::uint32_t StopwatchMs();
+
+}  // namespace quarn

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "line_driver.h"
+
+namespace quarn {
+
+// Real serial ports through termios and ioctl: one system call per line
+// operation. "COM1".."COM3" name /dev/ttyS0../dev/ttyS2 unless mapped.
+class PosixLineDriver final : public LineDriver {
+ public:
+  PosixLineDriver();
+  ~PosixLineDriver() override;
+
+  // Maps a port name ("COM2") to a device path ("/dev/ttyUSB0").
+  void MapPort(const std::string& portName, const std::string& devicePath);
+  std::string DevicePath(const std::string& portName) const;
+
+  int Open(const std::string& deviceName, OpenStatus* why) override;
+  bool Configure(int handle, const LineSettings& settings) override;
+  bool SetTimeouts(int handle) override;
+  void Close(int handle) override;
+  bool SetRts(int handle, bool on) override;
+  bool SetDtr(int handle, bool on) override;
+  bool SetBreak(int handle, bool on) override;
+  bool ModemStatus(int handle, unsigned* bits) override;
+
+ private:
+  std::map<std::string, std::string> paths_;
+};
+
+// "COM2=/dev/ttyUSB0" -> ("COM2", "/dev/ttyUSB0"); false with a message when
+// the text is not of that form or names a port other than COM1..COM3.
+bool ParsePortMapping(const std::string& text, std::string* portName, std::string* devicePath,
+                      std::string* error);
+
+}  // namespace quarn

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "line_driver.h"
+
+namespace quarn {
+
+// A Quarn 6/10 modelled from its own side of the cable, driven only by the
+// line calls it receives. One box sits on every port name the driver accepts
+// ("COM1".."COM3" and anything mapped). It takes its time from the clock in
+// use (TimeGetTime).
+class SimulatedBoxDriver final : public LineDriver {
+ public:
+  // Raw reading 0..1023 of terminal 2..7 at clock time ms.
+  using Signal = std::function<int(int terminal, std::uint32_t ms)>;
+
+  explicit SimulatedBoxDriver(Signal signal);
+
+  // Moving demo signals; terminals 2 and 7 are two sines 90 degrees apart,
+  // so the XY page's default pair draws a circle.
+  static Signal DemoSignal();
+  // Constant readings r[0..5] on terminals 2..7.
+  static Signal ConstantSignal(const std::array<int, 6>& readings);
+
+  void SetSignal(Signal signal);
+  // Milliseconds the box keeps DSR low after a cycle (0: ready at once).
+  void SetConversionMs(std::uint32_t ms);
+  // Port names that fail to open, to model a missing device.
+  void SetMissing(const std::string& deviceName, bool missing);
+
+  // Every call the driver received, for benchmarks and tests.
+  std::uint64_t CallCount() const { return calls_; }
+
+  int Open(const std::string& deviceName, OpenStatus* why) override;
+  bool Configure(int handle, const LineSettings& settings) override;
+  bool SetTimeouts(int handle) override;
+  void Close(int handle) override;
+  bool SetRts(int handle, bool on) override;
+  bool SetDtr(int handle, bool on) override;
+  bool SetBreak(int handle, bool on) override;
+  bool ModemStatus(int handle, unsigned* bits) override;
+
+ private:
+  // (members are the implementer's)
+  std::uint64_t calls_ = 0;
+};
+
+// "R2,R3,R4,R5,R6,R7" with each 0..1023; otherwise nullopt and a message for
+// the user in *error.
+std::optional<std::array<int, 6>> ParseSimulatedReadings(const std::string& text,
+                                                         std::string* error);
+
+}  // namespace quarn

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the program. Without arguments
+# it runs on the simulated box; any arguments go to the program instead
+# (for a real box: scripts/run.sh --port COM2=/dev/ttyUSB0).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+scripts/build.sh build
+
+if (($# == 0)); then
+  set -- --simulate
+fi
+exec build/quarn610 "$@"
