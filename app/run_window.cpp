@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "fonts.h"
 #include "form1.h"
 
 namespace quarn {
@@ -51,6 +52,7 @@ int RunWindow(const WindowOptions& options, int& argc, char** argv) {
   const QtMessageHandler previous = qInstallMessageHandler(NoDisplayHandler);
   QApplication app(argc, argv);
   qInstallMessageHandler(previous);
+  InstallFontSubstitutions();
 
   TForm1 Form1(options.settingsFile);
   Form1.show();
