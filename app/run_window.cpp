@@ -37,7 +37,7 @@ void NoDisplayHandler(QtMsgType type, const QMessageLogContext&, const QString& 
     std::fprintf(stderr, "%s\n", qPrintable(message));
     return;
   }
-  std::fprintf(stderr, "%s\n", qPrintable(message));
+  // Qt's own last word suggests reinstalling; the plain reason is ours.
   SayNoDisplay();
   std::_Exit(kNoDisplayExit);
 }

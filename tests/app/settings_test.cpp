@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "scoped_env.h"
 #include "settings.h"
 
 namespace quarn {
@@ -90,6 +91,12 @@ TEST(IniValue, ReadsTheKeyOfItsOwnSectionOnly) {
   EXPECT_TRUE(IniValue(ini, "Quarn610", "Timer1").isNull());
   EXPECT_TRUE(IniValue("[Quarn610]\nCOM=\n", "Quarn610", "COM").isEmpty());
   EXPECT_FALSE(IniValue("[Quarn610]\nCOM=\n", "Quarn610", "COM").isNull());
+}
+
+TEST(SettingsPath, LivesInTheUsersConfigFolder) {
+  const test::ScopedEnv config("XDG_CONFIG_HOME", "/tmp/quarn-config-test");
+  EXPECT_EQ(Settings::DefaultPath(), "/tmp/quarn-config-test/quarn610/QUARN610.INI");
+  EXPECT_EQ(Settings(QString()).Path(), Settings::DefaultPath());
 }
 
 class SettingsFile : public ::testing::Test {
