@@ -117,7 +117,6 @@ void ChartCore::Paint() {
   }
   if (OnPainted) OnPainted(*this);
   painting_ = outerPaint;
-  update();
 }
 
 void ChartCore::DrawAxes(double xmin, double xmax, double xdiv, double ymin, double ymax,
