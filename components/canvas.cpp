@@ -155,8 +155,10 @@ void Canvas::Fill(i64 x1, i64 y1, i64 x2, i64 y2, QRgb color, bool xorMode) {
   y2 = std::min<i64>(y2, target_->height());
   if (x1 >= x2 || y1 >= y2) return;
   const QRgb xorBits = color & 0x00FFFFFFu;
+  auto* bits = reinterpret_cast<QRgb*>(target_->bits());
+  const i64 stride = target_->bytesPerLine() / i64(sizeof(QRgb));
   for (i64 y = y1; y < y2; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(target_->scanLine(int(y)));
+    QRgb* line = bits + y * stride;
     if (xorMode) {
       for (i64 x = x1; x < x2; ++x) line[x] ^= xorBits;
     } else {
