@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "chart.h"
+#include "colors.h"
 #include "port.h"
 
 namespace quarn {
@@ -46,6 +47,13 @@ TForm1::TForm1(const QString& settingsPath, QWidget* parent)
   PageControl1->addTab(TabSheet2, QStringLiteral("&Zeit-Diagramm"));
   PageControl1->addTab(TabSheet3, QStringLiteral("&XY-Diagramm"));
   PageControl1->setCurrentWidget(TabSheet1);
+  for (QWidget* sheet : {TabSheet1, TabSheet2, TabSheet3}) {
+    // Pages in the button-face colour, as the opaque title label expects.
+    QPalette palette = sheet->palette();
+    palette.setColor(QPalette::Window, QColor(ResolveColor(clBtnFace, palette)));
+    sheet->setPalette(palette);
+    sheet->setAutoFillBackground(true);
+  }
 
   BuildOverviewPage();
   BuildTimePage();

@@ -1,5 +1,6 @@
 // The overview page: title, port choice, six live meters.
 
+#include <algorithm>
 #include <string>
 
 #include <QFrame>
@@ -41,7 +42,11 @@ QLabel* NewTitleLabel(QWidget* parent, QPoint at, TColor textColour) {
   font.setItalic(true);
   label->setFont(font);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setGeometry(QRect(at, QSize(225, 55)));
+  // Liberation Sans, like Arial, sets this text some 250 pixels wide: the
+  // label grows rather than cut off the end of the title.
+  const QFontMetrics metrics(font);
+  const int width = std::max(225, metrics.boundingRect(label->text()).right() + 1);
+  label->setGeometry(QRect(at, QSize(width, 55)));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, QColor(ResolveColor(textColour, palette)));
   label->setPalette(palette);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "fonts.h"
 #include "form1.h"
 
 namespace quarn {
@@ -36,7 +37,7 @@ void NoDisplayHandler(QtMsgType type, const QMessageLogContext&, const QString& 
     std::fprintf(stderr, "%s\n", qPrintable(message));
     return;
   }
-  std::fprintf(stderr, "%s\n", qPrintable(message));
+  // Qt's own last word suggests reinstalling; the plain reason is ours.
   SayNoDisplay();
   std::_Exit(kNoDisplayExit);
 }
@@ -51,6 +52,7 @@ int RunWindow(const WindowOptions& options, int& argc, char** argv) {
   const QtMessageHandler previous = qInstallMessageHandler(NoDisplayHandler);
   QApplication app(argc, argv);
   qInstallMessageHandler(previous);
+  InstallFontSubstitutions();
 
   TForm1 Form1(options.settingsFile);
   Form1.show();

@@ -17,11 +17,20 @@ int Saturate(double pixel) {
   return static_cast<int>(pixel);
 }
 
-// Round(size × t) with halves to even; a zero range or a NaN gives a NaN t,
-// which lands on the plot corner.
+// Halves to even. Adding and taking away 1.5 * 2^52 leaves the default
+// rounding to do it inline; nearbyint is a library call and the charts map
+// tens of thousands of points per paint.
+double RoundHalfEven(double v) {
+  constexpr double kShift = 6755399441055744.0;
+  if (std::fabs(v) < 2251799813685248.0) return (v + kShift) - kShift;
+  return std::nearbyint(v);
+}
+
+// Round(size × t); a zero range or a NaN gives a NaN t, which lands on the
+// plot corner.
 double ScaledOffset(int size, double value, double minimum, double maximum) {
   const double t = (value - minimum) / (maximum - minimum);
-  const double offset = std::nearbyint(static_cast<double>(size) * t);
+  const double offset = RoundHalfEven(static_cast<double>(size) * t);
   return std::isnan(offset) ? 0.0 : offset;
 }
 
@@ -117,7 +126,6 @@ void ChartCore::Paint() {
   }
   if (OnPainted) OnPainted(*this);
   painting_ = outerPaint;
-  update();
 }
 
 void ChartCore::DrawAxes(double xmin, double xmax, double xdiv, double ymin, double ymax,

@@ -107,7 +107,7 @@ class ChartCore : public GraphicControl {
   int FPenWidth = 1;
   TColor FColorPoint = clMaroon;
   bool FSample = false;
-  int FMarginLeft;
+  int FMarginLeft = 0;
   int FMarginRight = 30;
   int FMarginTop = 30;
   int FMarginBottom = 50;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,34 @@ TEST(GridValues, CountsOfTheSystemsAxes) {
   EXPECT_EQ(GridValues(0, 1, 0.1).size(), 11u);
   EXPECT_EQ(GridValues(-5, 5, 1).size(), 11u);
   EXPECT_EQ(GridValues(0, 86400, 8640).size(), 11u);
+}
+
+// The labels an axis writes, from the accumulated grid values.
+std::vector<std::string> AxisLabels(double minimum, double maximum, double step, int width) {
+  std::vector<std::string> labels;
+  const int decimals = AxisDecimals(minimum, step);
+  for (const double v : GridValues(minimum, maximum, step))
+    labels.push_back(FormatAxisLabel(v, width, decimals).toStdString());
+  return labels;
+}
+
+TEST(GridValues, LabelsOfTheExampleAxes) {
+  using Labels = std::vector<std::string>;
+  EXPECT_EQ(AxisLabels(0, 1, 0.1, 3),
+            (Labels{"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.0"}));
+  EXPECT_EQ(AxisLabels(-10, 10, 2, 4), (Labels{" -10", "  -8", "  -6", "  -4", "  -2", "   0",
+                                               "   2", "   4", "   6", "   8", "  10"}));
+  EXPECT_EQ(AxisLabels(-5, 5, 1, 3),
+            (Labels{" -5", " -4", " -3", " -2", " -1", "  0", "  1", "  2", "  3", "  4", "  5"}));
+  const Labels time = AxisLabels(0, 30, 2, 3);
+  ASSERT_EQ(time.size(), 16u);
+  EXPECT_EQ(time.front(), "  0");
+  EXPECT_EQ(time[1], "  2");
+  EXPECT_EQ(time.back(), " 30");
+  const Labels small = AxisLabels(0.01, 0.11, 0.01, 3);
+  ASSERT_FALSE(small.empty());
+  EXPECT_EQ(small[0], " 1.0E-0002");
+  EXPECT_EQ(small[1], " 2.0E-0002");
 }
 
 TEST(GridValues, AccumulatedValueJustAboveMaxStillGetsItsLine) {

@@ -37,9 +37,11 @@ TEST(MapXY, WorkedExample) {
 
 TEST(MapXY, HalvesRoundToEven) {
   AxisState s = TimeChartState();
-  EXPECT_EQ(MapX(s, 5), 70 + 260);  // 259.5
+  EXPECT_EQ(MapX(s, 5), 70 + 260);   // 259.5
+  EXPECT_EQ(MapX(s, -5), 70 - 260);  // -259.5
   s.PlotWidth = 517;
-  EXPECT_EQ(MapX(s, 5), 70 + 258);  // 258.5
+  EXPECT_EQ(MapX(s, 5), 70 + 258);   // 258.5
+  EXPECT_EQ(MapX(s, -5), 70 - 258);  // -258.5
   s.PlotHeight = 311;
   EXPECT_EQ(MapY(s, 0), 30 + 311 - 156);  // 155.5
   s.PlotHeight = 313;
