@@ -1,11 +1,62 @@
 #include "run_window.h"
 
 #include <cstdio>
+#include <cstdlib>
 
-// STUB: to be implemented.
+#include <QApplication>
+
+#include "fonts.h"
+#include "form1.h"
+
 namespace quarn {
-int RunWindow(const WindowOptions&, int&, char**) {
-  std::fprintf(stderr, "quarn610: the window is not built yet\n");
-  return 1;
+
+namespace {
+
+constexpr int kNoDisplayExit = 2;
+
+void SayNoDisplay() {
+  std::fputs(
+      "quarn610: no display to open the window on.\n"
+      "  Without a display, read the box with:  quarn610 read\n"
+      "  or run the window on a virtual display:  xvfb-run -a quarn610 --simulate\n",
+      stderr);
 }
+
+bool DisplayNamed() {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+// Qt ends the program with abort() when its platform cannot start; while the
+// application object is being made, that becomes the plain message instead.
+void NoDisplayHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) {
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    return;
+  }
+  // Qt's own last word suggests reinstalling; the plain reason is ours.
+  SayNoDisplay();
+  std::_Exit(kNoDisplayExit);
+}
+
+}  // namespace
+
+int RunWindow(const WindowOptions& options, int& argc, char** argv) {
+  if (!DisplayNamed()) {
+    SayNoDisplay();
+    return kNoDisplayExit;
+  }
+  const QtMessageHandler previous = qInstallMessageHandler(NoDisplayHandler);
+  QApplication app(argc, argv);
+  qInstallMessageHandler(previous);
+  InstallFontSubstitutions();
+
+  TForm1 Form1(options.settingsFile);
+  Form1.show();
+  return app.exec();
+}
+
 }  // namespace quarn

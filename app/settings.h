@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace quarn {
@@ -15,6 +16,8 @@ class Settings {
   static QString DefaultPath();
 
   const QString& Path() const { return path_; }
+  // A value that is not a decimal integer counts as missing; one beyond the
+  // 32-bit range saturates.
   int ReadInt(const QString& key, int defaultValue) const;
   // False when the file could not be written; the caller carries on.
   bool WriteString(const QString& key, const QString& value);
@@ -22,5 +25,21 @@ class Settings {
  private:
   QString path_;
 };
+
+inline const QString kSettingsSection = QStringLiteral("Quarn610");
+
+// The text of an INI file with key=value set in section, every other line
+// kept byte for byte; the section is appended when missing.
+QByteArray IniWithValue(const QByteArray& ini, const QByteArray& section, const QByteArray& key,
+                        const QByteArray& value);
+// The value text of key in section, or null when there is none.
+QByteArray IniValue(const QByteArray& ini, const QByteArray& section, const QByteArray& key);
+// A decimal integer with optional sign and surrounding blanks, saturated to
+// 32 bits; false for anything else.
+bool ParseDecimalInt(const QByteArray& text, int* value);
+
+// The overview refresh interval for a "Timer1" value: 0 (no refresh) for 0
+// and below, at least 10 ms otherwise, so that no value spins the CPU.
+int RefreshIntervalMs(int setting);
 
 }  // namespace quarn

@@ -1,10 +1,27 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 #include "graphic_control.h"
 
 namespace quarn {
+
+// The meter's layout for a size: R, face height F, pivot (CX, CY) and the
+// signed needle length L; P is the point at an angle in degrees and a radius
+// factor.
+struct AnalGeometry {
+  int R = 0;
+  int F = 0;
+  int CY = 0;
+  int CX = 0;
+  int L = 0;
+  QPoint P(double angle, double k) const;
+};
+AnalGeometry AnalGeometryFor(int width, int height);
+
+// Needle angle in degrees, unclamped: 45 at 0, 135 at max.
+double NeedleAngle(int value, int max);
 
 // Analog needle meter: a 90-degree arc scale with labelled major ticks, minor
 // ticks, a caption and a band with the value as a number.

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPalette>
 #include <QPoint>
@@ -37,6 +42,21 @@ struct TFont {
   bool Bold = false;
   bool Italic = false;
 };
+
+// The Qt font for a TFont: pixel size, no antialiasing (the old faces were
+// drawn in two colours), full hinting, so text is crisp and deterministic.
+QFont ToQFont(const TFont& font);
+
+// Where a text box of the given size lands for an anchor under a text
+// alignment, in the text's own frame: left and top edge relative to the anchor.
+struct TextBox {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+  int Ascent = 0;
+};
+TextBox AlignTextBox(unsigned align, int width, int height, int ascent);
 
 // A GDI-like drawing surface over a QImage (Format_RGB32): one-pixel lines
 // that leave out their end pixel, copy and XOR pen modes, rectangles with
@@ -79,10 +99,21 @@ class Canvas {
   int TextHeight(const QString& text) const;
 
  private:
+  void Line(int x0, int y0, int x1, int y1);
+  void Fill(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, QRgb color,
+            bool xorMode);
+  const QFontMetrics& Metrics() const;
+  TextBox BoxFor(const QString& text) const;
+
   QImage* target_;
   QPalette palette_;
   QPoint pos_;
   unsigned align_ = TA_LEFT | TA_TOP;
+  // Font and metrics of the last font asked for; measuring is the costly part
+  // of text output.
+  mutable TFont cachedFont_;
+  mutable std::optional<QFont> qfont_;
+  mutable std::optional<QFontMetrics> metrics_;
 };
 
 }  // namespace quarn

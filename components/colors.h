@@ -11,8 +11,12 @@ namespace quarn {
 // through the palette when drawing.
 using TColor = std::int32_t;
 
-constexpr TColor SystemColor(int index) { return static_cast<TColor>(0xFF000000u | unsigned(index)); }
-constexpr TColor Rgb(int r, int g, int b) { return TColor(r | (g << 8) | (b << 16)); }
+constexpr TColor SystemColor(int index) {
+  return static_cast<TColor>(0xFF000000u | unsigned(index));
+}
+constexpr TColor Rgb(int r, int g, int b) {
+  return TColor(r | (g << 8) | (b << 16));
+}
 
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clMaroon = 0x000080;

@@ -1,21 +1,57 @@
 #include "graphic_control.h"
 
+#include <QEvent>
 #include <QPainter>
 
-// STUB: to be implemented.
 namespace quarn {
-GraphicControl::GraphicControl(QWidget* parent) : QWidget(parent) {}
-void GraphicControl::Invalidate() { dirty_ = true; update(); }
-void GraphicControl::FlushPaint() { if (dirty_) Paint(); }
-void GraphicControl::BeginPaint() { dirty_ = false; ++paintCount_; }
+
+GraphicControl::GraphicControl(QWidget* parent) : QWidget(parent) {
+  // Every pixel comes from the surface; Qt need not clear behind it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void GraphicControl::Invalidate() {
+  dirty_ = true;
+  update();
+}
+
+void GraphicControl::FlushPaint() {
+  if (dirty_) Paint();
+}
+
+void GraphicControl::BeginPaint() {
+  // A hidden widget gets its resize event only when shown, but setters paint
+  // at once: the surface follows the size here as well.
+  if (surface_.size() != size()) NewSurface();
+  canvas_.SetPalette(palette());
+  dirty_ = false;
+  ++paintCount_;
+  update();
+}
+
+void GraphicControl::NewSurface() {
+  surface_ = size().isEmpty() ? QImage() : QImage(size(), QImage::Format_RGB32);
+  surface_.fill(Qt::black);
+}
+
 void GraphicControl::paintEvent(QPaintEvent*) {
   FlushPaint();
+  if (surface_.isNull()) return;
   QPainter p(this);
   p.drawImage(0, 0, surface_);
 }
+
 void GraphicControl::resizeEvent(QResizeEvent*) {
-  surface_ = QImage(size(), QImage::Format_RGB32);
-  Invalidate();
+  if (surface_.size() != size()) {
+    NewSurface();
+    Invalidate();
+  }
 }
-void GraphicControl::changeEvent(QEvent* e) { QWidget::changeEvent(e); }
+
+void GraphicControl::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // System colours resolve through the palette, so a new palette is a new picture.
+  if (event->type() == QEvent::PaletteChange) Invalidate();
+}
+
 }  // namespace quarn

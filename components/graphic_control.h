@@ -29,7 +29,9 @@ class GraphicControl : public QWidget {
   int PaintCount() const { return paintCount_; }
 
  protected:
-  // Subclasses call this at the start of Paint().
+  // Subclasses call this at the start of Paint(): it brings the surface to
+  // the control's size (no surface while the size is empty: drawing then does
+  // nothing, but the paint still runs), counts the paint and asks for a blit.
   void BeginPaint();
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -39,6 +41,8 @@ class GraphicControl : public QWidget {
   Canvas canvas_{&surface_};
 
  private:
+  void NewSurface();
+
   bool dirty_ = true;
   int paintCount_ = 0;
 };

@@ -1,13 +1,16 @@
 #include <cstdlib>
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
+
+#include "fonts.h"
 
 // Tests that need widgets get an offscreen QApplication; setting the platform
 // here lets gtest_discover_tests list them on a machine without a display.
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
+  quarn::InstallFontSubstitutions();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,34 @@
+#include "page_controls.h"
+
+#include <QFrame>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "copy_glyph.h"
+
+namespace quarn {
+
+QToolButton* NewCopyButton(QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setGeometry(80, 4, 25, 25);
+  button->setAutoRaise(true);
+  // A speed button never takes the focus.
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setIcon(QIcon(CopyGlyph()));
+  button->setIconSize(QSize(20, 19));
+  button->setToolTip(QStringLiteral("Kopieren als Text"));
+  return button;
+}
+
+QFrame* NewToolBar(QWidget* page) {
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* bar = new QFrame(page);
+  bar->setFrameStyle(QFrame::NoFrame);
+  bar->setFixedHeight(33);
+  layout->addWidget(bar);
+  return bar;
+}
+
+}  // namespace quarn

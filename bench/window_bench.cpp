@@ -1,0 +1,89 @@
+// The overview's refresh tick and the window's start on the simulated box.
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "anal.h"
+#include "form1.h"
+#include "port.h"
+#include "simulated_box.h"
+
+namespace {
+
+using quarn::SimulatedBoxDriver;
+
+// Resident memory of this process in bytes.
+double ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return double(resident) * double(::sysconf(_SC_PAGESIZE));
+}
+
+// One Timer1 tick with a port open: seven read cycles, six meter paints (the
+// readings alternate, so every meter moves) and six labels.
+void BM_OverviewTick(benchmark::State& state) {
+  const std::array<int, 6> low{100, 200, 300, 400, 500, 600};
+  const std::array<int, 6> high{900, 800, 700, 650, 550, 1000};
+  SimulatedBoxDriver box(SimulatedBoxDriver::ConstantSignal(low));
+  box.SetConversionMs(0);
+  quarn::SetLineDriver(&box);
+  QTemporaryDir dir;
+  quarn::TForm1 form(dir.filePath("QUARN610.INI"));
+  form.FormShow();  // opens COM2
+  const auto lowSignal = SimulatedBoxDriver::ConstantSignal(low);
+  const auto highSignal = SimulatedBoxDriver::ConstantSignal(high);
+  bool flip = false;
+  for (auto _ : state) {
+    box.SetSignal(flip ? highSignal : lowSignal);
+    flip = !flip;
+    form.Timer1Timer();
+  }
+  state.counters["meter_paints_per_tick"] =
+      double(form.Anal1->PaintCount()) / double(state.iterations());
+  quarn::ClosePort();
+  quarn::SetLineDriver(nullptr);
+}
+BENCHMARK(BM_OverviewTick)->Unit(benchmark::kMicrosecond);
+
+// Creating the window and showing it: every control, both stores, the first
+// paint of each page's components, the port opened.
+void BM_WindowStart(benchmark::State& state) {
+  SimulatedBoxDriver box(SimulatedBoxDriver::DemoSignal());
+  quarn::SetLineDriver(&box);
+  QTemporaryDir dir;
+  double grown = 0;
+  for (auto _ : state) {
+    const double before = ResidentBytes();
+    auto form = std::make_unique<quarn::TForm1>(dir.filePath("QUARN610.INI"));
+    form->show();
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    grown = ResidentBytes() - before;
+    form.reset();
+    quarn::ClosePort();
+    state.ResumeTiming();
+  }
+  state.counters["rss_growth_MiB_last_window"] = grown / (1024.0 * 1024.0);
+  quarn::SetLineDriver(nullptr);
+}
+BENCHMARK(BM_WindowStart)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

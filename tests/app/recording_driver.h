@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "line_driver.h"
+
+namespace quarn::test {
+
+// Passes every call on to another driver and notes each one that changes
+// the port ("Open COM2", "Close", "Break 0", "Rts 1", ...), so tests see
+// what the window did; status reads are not noted.
+class RecordingDriver final : public LineDriver {
+ public:
+  explicit RecordingDriver(LineDriver& inner) : inner_(inner) {}
+
+  std::vector<std::string> calls;
+  int opens = 0;
+
+  int Open(const std::string& name, OpenStatus* why) override {
+    ++opens;
+    calls.push_back("Open " + name);
+    return inner_.Open(name, why);
+  }
+  bool Configure(int h, const LineSettings& s) override { return inner_.Configure(h, s); }
+  bool SetTimeouts(int h) override { return inner_.SetTimeouts(h); }
+  void Close(int h) override {
+    calls.push_back("Close");
+    inner_.Close(h);
+  }
+  bool SetRts(int h, bool on) override {
+    calls.push_back(on ? "Rts 1" : "Rts 0");
+    return inner_.SetRts(h, on);
+  }
+  bool SetDtr(int h, bool on) override {
+    calls.push_back(on ? "Dtr 1" : "Dtr 0");
+    return inner_.SetDtr(h, on);
+  }
+  bool SetBreak(int h, bool on) override {
+    calls.push_back(on ? "Break 1" : "Break 0");
+    return inner_.SetBreak(h, on);
+  }
+  bool ModemStatus(int h, unsigned* bits) override { return inner_.ModemStatus(h, bits); }
+
+ private:
+  LineDriver& inner_;
+};
+
+}  // namespace quarn::test

@@ -1,0 +1,200 @@
+#include <climits>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "scoped_env.h"
+#include "settings.h"
+
+namespace quarn {
+namespace {
+
+struct IntCase {
+  const char* text;
+  bool ok;
+  int value;
+};
+
+TEST(ParseDecimalInt, TakesOnlyDecimalIntegersAndSaturates) {
+  const IntCase cases[] = {
+      {"50", true, 50},
+      {"  50 ", true, 50},
+      {"\t3\r", true, 3},
+      {"-5", true, -5},
+      {"+7", true, 7},
+      {"007", true, 7},
+      {"99999999999", true, INT_MAX},
+      {"-99999999999", true, INT_MIN},
+      {"2147483647", true, INT_MAX},
+      {"-2147483648", true, INT_MIN},
+      {"", false, 0},
+      {"-", false, 0},
+      {"abc", false, 0},
+      {"50ms", false, 0},
+      {"5 0", false, 0},
+      {"0x32", false, 0},
+      {"1e3", false, 0},
+      {"3.5", false, 0},
+  };
+  for (const IntCase& c : cases) {
+    int value = -12345;
+    EXPECT_EQ(ParseDecimalInt(c.text, &value), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+  }
+}
+
+TEST(RefreshIntervalMs, ZeroAndBelowMeanNoRefreshAndNothingFiresFasterThan10ms) {
+  const std::pair<int, int> cases[] = {{0, 0},  {-1, 0},  {INT_MIN, 0}, {1, 10},
+                                       {9, 10}, {10, 10}, {50, 50},     {INT_MAX, INT_MAX}};
+  for (const auto& [setting, interval] : cases)
+    EXPECT_EQ(RefreshIntervalMs(setting), interval) << setting;
+}
+
+struct IniCase {
+  const char* name;
+  const char* before;
+  const char* after;  // after writing COM=2
+};
+
+TEST(IniWithValue, ReplacesOrAddsTheKeyAndKeepsEveryOtherLine) {
+  const IniCase cases[] = {
+      {"empty file", "", "[Quarn610]\nCOM=2\n"},
+      {"key replaced", "[Quarn610]\nCOM=3\nTimer1=20\n", "[Quarn610]\nCOM=2\nTimer1=20\n"},
+      {"spelling and blanks before = kept", "[quarn610]\n  com =3\n", "[quarn610]\n  com =2\n"},
+      {"other sections and comments kept",
+       "; my box\n[Other]\nCOM=9\n\n[Quarn610]\n# note\nTimer1=100\nCOM=1\n[Tail]\nx=y\n",
+       "; my box\n[Other]\nCOM=9\n\n[Quarn610]\n# note\nTimer1=100\nCOM=2\n[Tail]\nx=y\n"},
+      {"key added at the end of its section", "[Quarn610]\nTimer1=5\n\n[Other]\nCOM=1\n",
+       "[Quarn610]\nTimer1=5\nCOM=2\n\n[Other]\nCOM=1\n"},
+      {"empty section gets the key", "[Quarn610]\n[Other]\n", "[Quarn610]\nCOM=2\n[Other]\n"},
+      {"section appended after a last line without newline", "[Other]\na=b",
+       "[Other]\na=b\n[Quarn610]\nCOM=2\n"},
+      {"CRLF kept", "[Quarn610]\r\nCOM=3\r\nTimer1=7\r\n", "[Quarn610]\r\nCOM=2\r\nTimer1=7\r\n"},
+      {"CRLF section appended", "[Other]\r\na=b\r\n", "[Other]\r\na=b\r\n[Quarn610]\r\nCOM=2\r\n"},
+      {"commented key is not the key", "[Quarn610]\n;COM=3\n", "[Quarn610]\n;COM=3\nCOM=2\n"},
+      {"garbage lines kept", "\x01\xff junk\n[Quarn610\nCOM=1\n",
+       "\x01\xff junk\n[Quarn610\nCOM=1\n[Quarn610]\nCOM=2\n"},
+  };
+  for (const IniCase& c : cases) {
+    EXPECT_EQ(IniWithValue(c.before, "Quarn610", "COM", "2"), QByteArray(c.after)) << c.name;
+  }
+}
+
+TEST(IniValue, ReadsTheKeyOfItsOwnSectionOnly) {
+  const QByteArray ini = "COM=9\n[Other]\nCOM=8\n[QUARN610]\n Com = 3 \n[Quarn610]\nCOM=1\n";
+  EXPECT_EQ(IniValue(ini, "Quarn610", "COM"), "3");
+  EXPECT_TRUE(IniValue(ini, "Quarn610", "Timer1").isNull());
+  EXPECT_TRUE(IniValue("[Quarn610]\nCOM=\n", "Quarn610", "COM").isEmpty());
+  EXPECT_FALSE(IniValue("[Quarn610]\nCOM=\n", "Quarn610", "COM").isNull());
+}
+
+TEST(SettingsPath, LivesInTheUsersConfigFolder) {
+  const test::ScopedEnv config("XDG_CONFIG_HOME", "/tmp/quarn-config-test");
+  EXPECT_EQ(Settings::DefaultPath(), "/tmp/quarn-config-test/quarn610/QUARN610.INI");
+  EXPECT_EQ(Settings(QString()).Path(), Settings::DefaultPath());
+}
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  QString PathOf(const QString& name) const { return dir_.filePath(name); }
+  static void Write(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  }
+  static QByteArray Read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(SettingsFile, MissingFileOrKeyOrGarbageGivesTheDefault) {
+  const Settings missing(PathOf("none.ini"));
+  EXPECT_EQ(missing.ReadInt("COM", 2), 2);
+
+  const QString path = PathOf("QUARN610.INI");
+  Write(path, "[Quarn610]\nCOM=two\nTimer1=\n");
+  const Settings garbage(path);
+  EXPECT_EQ(garbage.ReadInt("COM", 2), 2);
+  EXPECT_EQ(garbage.ReadInt("Timer1", 50), 50);
+  EXPECT_EQ(garbage.ReadInt("Other", 7), 7);
+
+  Write(path, QByteArray("\0\xff\xfe[Quarn610]\0COM=3", 17));
+  EXPECT_EQ(Settings(path).ReadInt("COM", 2), 2);
+
+  Write(path, "[Quarn610]\nTimer1=-40\nCOM=99999999999\n");
+  EXPECT_EQ(Settings(path).ReadInt("Timer1", 50), -40);
+  EXPECT_EQ(Settings(path).ReadInt("COM", 2), INT_MAX);
+}
+
+TEST_F(SettingsFile, WritingCreatesTheFolderAndKeepsOtherContent) {
+  const QString path = PathOf("sub/dir/QUARN610.INI");
+  Settings settings(path);
+  ASSERT_TRUE(settings.WriteString("COM", "2"));
+  EXPECT_EQ(Read(path), "[Quarn610]\nCOM=2\n");
+  EXPECT_EQ(settings.ReadInt("COM", 0), 2);
+
+  Write(path, "; keep me\n[Quarn610]\nTimer1=20\nCOM=2\n[Mine]\nz=1\n");
+  ASSERT_TRUE(settings.WriteString("COM", "3"));
+  EXPECT_EQ(Read(path), "; keep me\n[Quarn610]\nTimer1=20\nCOM=3\n[Mine]\nz=1\n");
+  // The replacement leaves no temporary file behind.
+  EXPECT_EQ(QDir(PathOf("sub/dir")).entryList(QDir::Files), QStringList{"QUARN610.INI"});
+}
+
+TEST_F(SettingsFile, APathThatIsNoRegularFileIsNeitherReadNorReplaced) {
+  // A directory where the file should be.
+  const QString folder = PathOf("QUARN610.INI");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  Settings settings(folder);
+  EXPECT_EQ(settings.ReadInt("COM", 2), 2);
+  EXPECT_FALSE(settings.WriteString("COM", "1"));
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+
+  // A parent that is a file: no folder can be made, even by root.
+  Write(PathOf("plain"), "x");
+  EXPECT_FALSE(Settings(PathOf("plain/QUARN610.INI")).WriteString("COM", "1"));
+  EXPECT_EQ(Read(PathOf("plain")), "x");
+
+  // A device is not a settings file.
+  EXPECT_EQ(Settings("/dev/zero").ReadInt("COM", 2), 2);
+  EXPECT_FALSE(Settings("/dev/null").WriteString("COM", "1"));
+  EXPECT_FALSE(QFileInfo("/dev/null").isFile());
+}
+
+TEST_F(SettingsFile, AFileOrFolderNobodyCanWriteStaysAsItIs) {
+  // /proc refuses new files and writes even to root.
+  EXPECT_FALSE(Settings("/proc/self/QUARN610.INI").WriteString("COM", "1"));
+  const QByteArray version = Read("/proc/version");
+  EXPECT_EQ(Settings("/proc/version").ReadInt("COM", 2), 2);
+  EXPECT_FALSE(Settings("/proc/version").WriteString("COM", "1"));
+  EXPECT_EQ(Read("/proc/version"), version);
+}
+
+TEST_F(SettingsFile, ReadOnlyFileOrFolderKeepsItsContent) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+  const QString path = PathOf("QUARN610.INI");
+  Write(path, "[Quarn610]\nCOM=1\n");
+  QFile::setPermissions(path, QFile::ReadOwner);
+  EXPECT_EQ(Settings(path).ReadInt("COM", 2), 1);
+  EXPECT_FALSE(Settings(path).WriteString("COM", "3"));
+  EXPECT_EQ(Read(path), "[Quarn610]\nCOM=1\n");
+
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::ExeOwner);
+  EXPECT_FALSE(Settings(path).WriteString("COM", "3"));
+  EXPECT_EQ(Read(path), "[Quarn610]\nCOM=1\n");
+  QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+  QFile::setPermissions(path, QFile::WriteOwner);
+  EXPECT_EQ(Settings(path).ReadInt("COM", 2), 2);
+}
+
+}  // namespace
+}  // namespace quarn

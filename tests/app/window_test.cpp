@@ -1,0 +1,398 @@
+#include <array>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "anal.h"
+#include "clock.h"
+#include "form1.h"
+#include "port.h"
+#include "recording_driver.h"
+#include "simulated_box.h"
+
+namespace quarn {
+namespace {
+
+using Readings = std::array<int, 6>;
+
+// A window on a simulated box with a fake clock and its own settings file.
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedLocale_ = QLocale();
+    box_.SetConversionMs(0);
+    SetClock(&clock_);
+    SetLineDriver(&driver_);
+  }
+  void TearDown() override {
+    ClosePort();
+    SetLineDriver(nullptr);
+    SetClock(nullptr);
+    QLocale::setDefault(savedLocale_);
+  }
+
+  QString IniPath() const { return dir_.filePath("QUARN610.INI"); }
+  void WriteIni(const QByteArray& text) const {
+    QFile file(IniPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  }
+  QByteArray ReadIni() const {
+    QFile file(IniPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+  }
+  // Creates the window and shows it, which opens the remembered port.
+  std::unique_ptr<TForm1> Start() {
+    auto form = std::make_unique<TForm1>(IniPath());
+    form->show();
+    return form;
+  }
+  static std::string Marks(const TForm1& form) {
+    std::string marks;
+    for (const QRadioButton* b : {form.COM1, form.COM2, form.COM3})
+      marks += b->isChecked() ? '1' : '0';
+    return marks;
+  }
+  static std::array<QString, 6> Labels(const TForm1& form) {
+    return {form.Label1->text(), form.Label3->text(), form.Label5->text(),
+            form.Label7->text(), form.Label9->text(), form.Label11->text()};
+  }
+  static std::array<const TAnal*, 6> Meters(const TForm1& form) {
+    return {form.Anal1, form.Anal2, form.Anal3, form.Anal4, form.Anal5, form.Anal6};
+  }
+  void SetReadings(const Readings& r) { box_.SetSignal(SimulatedBoxDriver::ConstantSignal(r)); }
+
+  QTemporaryDir dir_;
+  FakeClock clock_{1000, 1};
+  SimulatedBoxDriver box_{SimulatedBoxDriver::ConstantSignal({512, 512, 512, 512, 512, 512})};
+  test::RecordingDriver driver_{box_};
+  QLocale savedLocale_;
+};
+
+TEST_F(Window, FirstStartOpensCom2MarksItAndWritesTheSetting) {
+  auto form = Start();
+  EXPECT_TRUE(PortIsOpen());
+  EXPECT_EQ(Marks(*form), "010");
+  EXPECT_EQ(ReadIni(), "[Quarn610]\nCOM=2\n");
+  // Marking COM2 clicks it once more, nested: the port is opened twice.
+  EXPECT_EQ(driver_.opens, 2);
+  ASSERT_GE(driver_.calls.size(), 3u);
+  const std::vector<std::string> tail(driver_.calls.end() - 3, driver_.calls.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"Dtr 0", "Rts 0", "Break 1"}));
+}
+
+struct StartCase {
+  const char* name;
+  QByteArray ini;
+  const char* missing;  // port that fails to open, or ""
+  const char* marks;
+  bool open;
+  QByteArray iniAfter;
+  int opens;
+};
+
+TEST_F(Window, StartOpensTheRememberedPortOrNone) {
+  const QByteArray other = "\n[Other]\nCOM=1\n";
+  const StartCase cases[] = {
+      {"COM1 opens, keeps its mark, written again", "[Quarn610]\nCOM=1" + other, "", "100", true,
+       "[Quarn610]\nCOM=1" + other, 1},
+      {"COM1 fails: no mark", "[Quarn610]\nCOM=1" + other, "COM1", "000", false,
+       "[Quarn610]\nCOM=1" + other, 1},
+      {"COM3 fails: Com 1 keeps its first mark", "[Quarn610]\nCOM=3" + other, "COM3", "100", false,
+       "[Quarn610]\nCOM=3" + other, 1},
+      {"COM2 fails likewise", "[Quarn610]\nCOM=2" + other, "COM2", "100", false,
+       "[Quarn610]\nCOM=2" + other, 1},
+      {"COM3 opens", "[Quarn610]\nCOM=3" + other, "", "001", true, "[Quarn610]\nCOM=3" + other, 2},
+      {"COM 7 opens nothing", "[Quarn610]\nCOM=7" + other, "", "100", false,
+       "[Quarn610]\nCOM=7" + other, 0},
+      {"COM 0 opens nothing", "[Quarn610]\nCOM=0\n", "", "100", false, "[Quarn610]\nCOM=0\n", 0},
+      {"COM -1 opens nothing", "[Quarn610]\nCOM=-1\n", "", "100", false, "[Quarn610]\nCOM=-1\n", 0},
+      {"garbage counts as missing: COM2", "[Quarn610]\nCOM=two\n", "", "010", true,
+       "[Quarn610]\nCOM=2\n", 2},
+      {"other section only: COM2", "[Other]\nCOM=3\n", "", "010", true,
+       "[Other]\nCOM=3\n[Quarn610]\nCOM=2\n", 2},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteIni(c.ini);
+    box_.SetMissing("COM1", false);
+    box_.SetMissing("COM2", false);
+    box_.SetMissing("COM3", false);
+    if (*c.missing) box_.SetMissing(c.missing, true);
+    driver_.opens = 0;
+    auto form = Start();
+    EXPECT_EQ(Marks(*form), c.marks);
+    EXPECT_EQ(PortIsOpen(), c.open);
+    EXPECT_EQ(ReadIni(), c.iniAfter);
+    EXPECT_EQ(driver_.opens, c.opens);
+    form.reset();
+    ClosePort();
+  }
+}
+
+TEST_F(Window, AFailingPortAfterAGoodOneClosesItMarksNoneAndKeepsTheSetting) {
+  {
+    auto form = Start();
+    ASSERT_EQ(Marks(*form), "010");
+    box_.SetMissing("COM3", true);
+    driver_.calls.clear();
+    QTest::mouseClick(form->COM3, Qt::LeftButton);
+    EXPECT_EQ(Marks(*form), "000");
+    EXPECT_FALSE(PortIsOpen());
+    EXPECT_EQ(ReadIni(), "[Quarn610]\nCOM=2\n");
+    ASSERT_FALSE(driver_.calls.empty());
+    EXPECT_EQ(driver_.calls.front(), "Close");
+  }
+  // The next start opens the first port again.
+  auto next = Start();
+  EXPECT_TRUE(PortIsOpen());
+  EXPECT_EQ(Marks(*next), "010");
+}
+
+TEST_F(Window, PortButtonsActAsOneRadioGroup) {
+  auto form = Start();
+  ASSERT_EQ(Marks(*form), "010");
+
+  // The marked button runs no handler.
+  driver_.opens = 0;
+  QTest::mouseClick(form->COM2, Qt::LeftButton);
+  EXPECT_EQ(driver_.opens, 0);
+  EXPECT_EQ(Marks(*form), "010");
+
+  // Another good port: one opening, its mark, the setting.
+  QTest::mouseClick(form->COM1, Qt::LeftButton);
+  EXPECT_EQ(driver_.opens, 1);
+  EXPECT_EQ(Marks(*form), "100");
+  EXPECT_TRUE(PortIsOpen());
+  EXPECT_EQ(ReadIni(), "[Quarn610]\nCOM=1\n");
+
+  // After a failed opening no button is marked; any button then opens again.
+  box_.SetMissing("COM3", true);
+  QTest::mouseClick(form->COM3, Qt::LeftButton);
+  ASSERT_EQ(Marks(*form), "000");
+  QTest::mouseClick(form->COM1, Qt::LeftButton);
+  EXPECT_EQ(Marks(*form), "100");
+  EXPECT_TRUE(PortIsOpen());
+}
+
+TEST_F(Window, CreationSetsTimersStoresAndThePresetDuration) {
+  WriteIni("[Quarn610]\nCOM=7\n");
+  auto form = Start();
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
+  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_EQ(form->Timer1->interval(), 50);
+  EXPECT_FALSE(form->yttimer->isActive());
+  EXPECT_TRUE(form->xytimer->isActive());
+  EXPECT_EQ(form->xytimer->interval(), 100);
+  EXPECT_EQ(form->timeyt->currentIndex(), 3);
+  ASSERT_NE(form->TimeStore, nullptr);
+  ASSERT_NE(form->XyStore, nullptr);
+  EXPECT_EQ(form->XyStoreCount, 0);
+  EXPECT_EQ(form->TimeStoreCount, 0);
+  EXPECT_EQ(form->ChannelMask, 0);
+  EXPECT_EQ(form->CursorX, -1.0);
+  EXPECT_EQ(form->CursorY, -1.0);
+  for (int i = 0; i < kTimeStoreRecords; ++i) {
+    for (int v : form->TimeStore[i]) ASSERT_EQ(v, 0);
+  }
+  for (int i = 0; i < kXyStoreRecords; ++i) {
+    for (int v : form->XyStore[i]) ASSERT_EQ(v, 0);
+  }
+  form->FormDestroy();
+  EXPECT_EQ(form->TimeStore, nullptr);
+  EXPECT_EQ(form->XyStore, nullptr);
+  EXPECT_FALSE(form->xytimer->isActive());
+}
+
+TEST_F(Window, Timer1IntervalFromTheSettingNeverSpins) {
+  struct Case {
+    const char* value;
+    int interval;
+    bool active;
+  };
+  const Case cases[] = {
+      {"20", 20, true},
+      {"0", 0, false},
+      {"-5", 0, false},
+      {"3", 10, true},
+      {"fast", 50, true},
+      {"", 50, true},
+      {"99999999999", INT_MAX, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    WriteIni(QByteArray("[Quarn610]\nCOM=7\nTimer1=") + c.value + "\n");
+    auto form = Start();
+    EXPECT_EQ(form->Timer1->interval(), c.interval);
+    EXPECT_EQ(form->Timer1->isActive(), c.active);
+    EXPECT_TRUE(form->Timer1Enabled());
+    // Still no timer after the page comes back.
+    form->PageControl1->setCurrentWidget(form->TabSheet3);
+    form->PageControl1->setCurrentWidget(form->TabSheet1);
+    EXPECT_EQ(form->Timer1->isActive(), c.active);
+  }
+}
+
+TEST_F(Window, PageChangesSwitchTimer1Only) {
+  auto form = Start();
+  const auto page = [&](QWidget* sheet) { form->PageControl1->setCurrentWidget(sheet); };
+  page(form->TabSheet3);
+  EXPECT_FALSE(form->Timer1->isActive());
+  EXPECT_FALSE(form->Timer1Enabled());
+  EXPECT_TRUE(form->xytimer->isActive());
+  page(form->TabSheet2);
+  EXPECT_FALSE(form->Timer1->isActive());
+  page(form->TabSheet1);
+  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_TRUE(form->Timer1Enabled());
+  EXPECT_TRUE(form->xytimer->isActive());
+  EXPECT_FALSE(form->yttimer->isActive());
+}
+
+TEST_F(Window, ClosingReleasesTheBreakAndNothingElse) {
+  auto form = Start();
+  ASSERT_TRUE(PortIsOpen());
+  driver_.calls.clear();
+  form->close();
+  EXPECT_EQ(driver_.calls, std::vector<std::string>{"Break 0"});
+  EXPECT_TRUE(PortIsOpen());
+}
+
+struct LabelCase {
+  int raw;
+  std::array<const char*, 6> texts;
+};
+
+TEST_F(Window, OverviewShowsEveryTerminalInVoltsWithTheUsersSeparator) {
+  const LabelCase cases[] = {
+      {512, {" 0.00 V", " 5.00 V", " 0.00 V", " 0.00 V", " 5.00 V", " 0.00 V"}},
+      {0, {"-5.01 V", " 0.00 V", "-10.02 V", "-10.02 V", " 0.00 V", "-5.01 V"}},
+      {1023, {" 5.00 V", "10.00 V", "10.00 V", "10.00 V", "10.00 V", " 5.00 V"}},
+  };
+  auto form = Start();
+  for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+    QLocale::setDefault(locale);
+    for (const LabelCase& c : cases) {
+      SCOPED_TRACE(QString("%1 raw %2").arg(locale.name()).arg(c.raw).toStdString());
+      SetReadings({c.raw, c.raw, c.raw, c.raw, c.raw, c.raw});
+      form->Timer1Timer();
+      const auto labels = Labels(*form);
+      const auto meters = Meters(*form);
+      const QLabel* widgets[] = {form->Label1, form->Label3, form->Label5,
+                                 form->Label7, form->Label9, form->Label11};
+      for (int i = 0; i < 6; ++i) {
+        QString expected = QString::fromLatin1(c.texts[i]);
+        expected.replace('.', locale.decimalPoint());
+        EXPECT_EQ(labels[i], expected) << "terminal " << i + 2;
+        EXPECT_EQ(meters[i]->Value(), c.raw) << "terminal " << i + 2;
+        EXPECT_EQ(widgets[i]->geometry().x() + widgets[i]->width(), 193) << "terminal " << i + 2;
+      }
+    }
+  }
+}
+
+TEST_F(Window, EachTerminalGetsItsOwnReading) {
+  auto form = Start();
+  SetReadings({0, 100, 200, 300, 400, 1023});
+  form->Timer1Timer();
+  const auto meters = Meters(*form);
+  const Readings expected{0, 100, 200, 300, 400, 1023};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(meters[i]->Value(), expected[i]) << "terminal " << i + 2;
+  EXPECT_EQ(Labels(*form)[0], "-5.01 V");
+  EXPECT_EQ(Labels(*form)[5], " 5.00 V");
+}
+
+TEST_F(Window, AnUnchangedReadingDoesNotRepaintItsMeter) {
+  auto form = Start();
+  SetReadings({512, 512, 512, 512, 512, 512});
+  form->Timer1Timer();
+  std::array<int, 6> before{};
+  const auto meters = Meters(*form);
+  for (int i = 0; i < 6; ++i) before[i] = meters[i]->PaintCount();
+  const auto labels = Labels(*form);
+
+  SetReadings({512, 512, 600, 512, 512, 512});
+  form->Timer1Timer();
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(meters[i]->PaintCount(), before[i] + (i == 2 ? 1 : 0)) << "terminal " << i + 2;
+  }
+  EXPECT_EQ(Labels(*form)[0], labels[0]);
+  EXPECT_NE(Labels(*form)[2], labels[2]);
+}
+
+TEST_F(Window, WithoutAPortTheOverviewKeepsItsFirstState) {
+  WriteIni("[Quarn610]\nCOM=7\n");
+  auto form = Start();
+  driver_.calls.clear();
+  form->Timer1Timer();
+  EXPECT_TRUE(driver_.calls.empty());
+  const std::array<QString, 6> initial{"Label1", "Label3", "Label3", "Label3", "Label3", "Label1"};
+  EXPECT_EQ(Labels(*form), initial);
+  for (const TAnal* meter : Meters(*form)) EXPECT_EQ(meter->Value(), 0);
+}
+
+TEST_F(Window, EnterPressesTheRecorderPagesDefaultButton) {
+  WriteIni("[Quarn610]\nCOM=7\n");
+  auto form = Start();
+  QSignalSpy time(form->YTBUTTON, &QPushButton::clicked);
+  QSignalSpy xy(form->Button2, &QPushButton::clicked);
+
+  form->PageControl1->setCurrentWidget(form->TabSheet2);
+  QTest::keyClick(form->CH3, Qt::Key_Return);
+  QTest::keyClick(form->timeyt, Qt::Key_Enter);
+  EXPECT_EQ(time.count(), 2);
+
+  form->PageControl1->setCurrentWidget(form->TabSheet3);
+  QTest::keyClick(form->CHX, Qt::Key_Return);
+  EXPECT_EQ(xy.count(), 1);
+
+  // The overview page has no default button.
+  form->PageControl1->setCurrentWidget(form->TabSheet1);
+  QTest::keyClick(form->COM1, Qt::Key_Return);
+  EXPECT_EQ(time.count(), 2);
+  EXPECT_EQ(xy.count(), 1);
+
+  // A disabled default button is not pressed.
+  form->PageControl1->setCurrentWidget(form->TabSheet2);
+  form->YTBUTTON->setEnabled(false);
+  QTest::keyClick(form->CH3, Qt::Key_Return);
+  EXPECT_EQ(time.count(), 2);
+}
+
+TEST_F(Window, AltLettersReachPagesAndButtons) {
+  WriteIni("[Quarn610]\nCOM=7\n");
+  auto form = Start();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+  QTest::keyClick(form.get(), Qt::Key_Z, Qt::AltModifier);
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
+  EXPECT_FALSE(form->Timer1->isActive());
+  QTest::keyClick(form.get(), Qt::Key_X, Qt::AltModifier);
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet3);
+  QTest::keyClick(form.get(), Qt::Key_S, Qt::AltModifier);
+  EXPECT_TRUE(form->Button2->isDown());  // pressed; the click follows
+  QTest::keyClick(form.get(), Qt::Key_Udiaeresis, Qt::AltModifier);
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
+  EXPECT_TRUE(form->Timer1->isActive());
+  QTest::keyClick(form.get(), Qt::Key_3, Qt::AltModifier);
+  EXPECT_TRUE(form->COM3->hasFocus());
+  EXPECT_TRUE(form->COM3->isDown());
+}
+
+}  // namespace
+}  // namespace quarn

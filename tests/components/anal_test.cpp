@@ -1,0 +1,287 @@
+#include "anal.h"
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include <QPalette>
+
+#include <gtest/gtest.h>
+
+#include "image_compare.h"
+
+namespace quarn {
+namespace {
+
+constexpr QRgb kBlack = 0xFF000000;
+constexpr TColor kFace = 0xE0F0FF;  // distinct from every other colour used
+constexpr TColor kBand = 0x404080;
+constexpr TColor kNeedle = 0x0000FF;
+const QRgb kFaceRgb = qRgb(0xFF, 0xF0, 0xE0);
+const QRgb kNeedleRgb = qRgb(0xFF, 0, 0);
+const QRgb kTextRgb = qRgb(0, 0x60, 0);
+
+// A meter at the overview's size with fixed, palette-independent colours.
+class AnalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Text in its own colour, so that glyphs and black ticks can be told apart.
+    QPalette palette = meter.palette();
+    palette.setColor(QPalette::Text, QColor(kTextRgb));
+    meter.setPalette(palette);
+    meter.resize(185, 129);
+    meter.SetBKColor(kFace);
+    meter.SetBBColor(kBand);
+    meter.SetNeedleColor(kNeedle);
+    meter.SetMax(1024);
+    meter.SetMinor(0);
+  }
+  QRgb At(int x, int y) const { return meter.Surface().pixel(x, y); }
+
+  TAnal meter;
+};
+
+TEST(AnalGeometry, WorkedSizes) {
+  struct Case {
+    int w, h, R, F, CY, CX, L;
+  };
+  for (const Case& c :
+       {Case{185, 129, 157, 87, 122, 92, -106}, Case{190, 145, 167, 92, 130, 95, -113}}) {
+    const AnalGeometry g = AnalGeometryFor(c.w, c.h);
+    EXPECT_EQ(g.R, c.R);
+    EXPECT_EQ(g.F, c.F);
+    EXPECT_EQ(g.CY, c.CY);
+    EXPECT_EQ(g.CX, c.CX);
+    EXPECT_EQ(g.L, c.L);
+  }
+}
+
+TEST(AnalGeometry, TickAndLabelPointsAt185x129) {
+  const AnalGeometry g = AnalGeometryFor(185, 129);
+  struct Case {
+    double angle;
+    QPoint inner, outer, label;
+  };
+  for (const Case& c :
+       {Case{45, {28, 58}, {17, 47}, {10, 40}}, Case{90, {92, 31}, {92, 16}, {92, 5}},
+        Case{135, {156, 58}, {167, 47}, {174, 40}}}) {
+    EXPECT_EQ(g.P(c.angle, 0.86), c.inner) << c.angle;
+    EXPECT_EQ(g.P(c.angle, 1.0), c.outer) << c.angle;
+    EXPECT_EQ(g.P(c.angle, 1.1), c.label) << c.angle;
+  }
+  EXPECT_EQ(g.P(NeedleAngle(0, 1024), 1.0), QPoint(17, 47));
+  EXPECT_DOUBLE_EQ(NeedleAngle(1023, 1024), 45 + 90.0 * 1023 / 1024);
+  EXPECT_EQ(g.P(NeedleAngle(1023, 1024), 1.0), QPoint(167, 47));
+  EXPECT_DOUBLE_EQ(NeedleAngle(2 * 255, 255), 225);
+}
+
+TEST(AnalGeometry, InitialSizePoints) {
+  const AnalGeometry g = AnalGeometryFor(190, 145);
+  EXPECT_EQ(g.P(90, 1.0), QPoint(95, 130 - 113));
+  EXPECT_EQ(g.P(45, 1.0), QPoint(95 - 80, 130 - 80));  // 113 / sqrt 2 = 79.9
+}
+
+TEST_F(AnalTest, TicksNeedleFaceAndBandAtTheWorkedPixels) {
+  meter.SetScale(QStringLiteral(";;;;;;;;;;"));  // ten separators, no label text
+  // The 90-degree tick from (92, 31) up to (92, 16), end pixel left out.
+  for (int y = 17; y <= 31; ++y) EXPECT_EQ(At(92, y), kBlack) << y;
+  EXPECT_EQ(At(92, 16), kFaceRgb);
+  EXPECT_EQ(At(92, 32), kFaceRgb);
+  // The 135-degree tick from (156, 58) to (167, 47).
+  for (int k = 0; k < 11; ++k) EXPECT_EQ(At(156 + k, 58 - k), kBlack) << k;
+  EXPECT_EQ(At(167, 47), kFaceRgb);
+  // Value 0: the needle runs from the pivot (92, 122) to (17, 47), over the
+  // 45-degree tick, and shows above the band only.
+  for (int y = 48; y <= 86; ++y) EXPECT_EQ(At(y - 30, y), kNeedleRgb) << y;
+  EXPECT_EQ(At(17, 47), kFaceRgb);
+  // Face rows 0..86, band rows 87..128.
+  EXPECT_EQ(At(0, 0), kFaceRgb);
+  EXPECT_EQ(At(184, 86), kFaceRgb);
+  const QRgb band = qRgb(0x80, 0x40, 0x40);
+  EXPECT_EQ(At(0, 87), band);
+  EXPECT_EQ(At(184, 128), band);
+  EXPECT_EQ(At(92, 100), band);  // the pivot and the needle's foot are covered
+
+  meter.SetValue(1023);
+  for (int y = 48; y <= 86; ++y) EXPECT_EQ(At(214 - y, y), kNeedleRgb) << y;
+  for (int y = 48; y <= 58; ++y) EXPECT_EQ(At(y - 30, y), kBlack) << y;  // only the tick left
+  for (int y = 59; y <= 86; ++y) EXPECT_EQ(At(y - 30, y), kFaceRgb) << y;
+  quarn::test::SaveTestImage(meter.Surface(), QStringLiteral("anal_ticks_185x129.png"));
+}
+
+TEST_F(AnalTest, MinorTicksDivideEachIntervalAndStopAtTheRightEnd) {
+  meter.SetScale(QStringLiteral(";;;;;;;;;;"));
+  meter.SetValue(-1024);  // needle out of the way, under the band
+  const QImage none = meter.Surface();
+  meter.SetMinor(1);
+  // n = 10: one minor tick half way between 45 and 54 degrees, from k = 0.92 to 0.86.
+  const AnalGeometry g = AnalGeometryFor(185, 129);
+  const QPoint outer = g.P(49.5, 0.92);
+  EXPECT_EQ(At(outer.x(), outer.y()), kBlack);
+  EXPECT_EQ(none.pixel(outer.x(), outer.y()), kFaceRgb);
+  // Exactly ten minor ticks: nothing beyond 135 degrees.
+  int changedOutside = 0;
+  for (int y = 0; y < 87; ++y)
+    for (int x = 0; x < 185; ++x)
+      if (meter.Surface().pixel(x, y) != none.pixel(x, y) && x > 167) ++changedOutside;
+  EXPECT_EQ(changedOutside, 0);
+}
+
+// Glyph pixels (font colour) inside a window of the face.
+int GlyphPixels(const QImage& img, QRect area, QRgb text) {
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (img.pixel(x, y) == text) ++count;
+  return count;
+}
+
+TEST_F(AnalTest, LabelsAreCentredOnTheirPointsWithTheirTopThere) {
+  meter.SetScale(QStringLiteral("-5;-4;-3;-2;-1;0;1;2;3;4;5"));
+  const QImage& img = meter.Surface();
+  const QRgb text = kTextRgb;
+  // "0" at (92, 5): its glyph pixels straddle x = 92 and start below row 5.
+  QRect zero;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 80; x < 105; ++x)
+      if (img.pixel(x, y) == text) zero |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(zero.isEmpty());
+  EXPECT_LE(std::abs(zero.left() + zero.right() - 2 * 92), 2);
+  EXPECT_GE(zero.top(), 5);
+  EXPECT_LE(zero.top(), 8);
+  // "-5" centred on x = 10 and "5" on x = 174, tops at y = 40.
+  QRect left, right;
+  for (int y = 40; y < 56; ++y) {
+    for (int x = 0; x < 18; ++x)
+      if (img.pixel(x, y) == text) left |= QRect(x, y, 1, 1);
+    for (int x = 167; x < 185; ++x)
+      if (img.pixel(x, y) == text) right |= QRect(x, y, 1, 1);
+  }
+  EXPECT_LE(std::abs(left.left() + left.right() - 20), 2);
+  EXPECT_LE(std::abs(right.left() + right.right() - 2 * 174), 2);
+  EXPECT_GE(left.top(), 40);
+  EXPECT_LE(left.top(), 43);
+  // Caption "Volt" below the arc, top at 67, and the value "0" in the band, top at 107.
+  EXPECT_GT(GlyphPixels(img, QRect(70, 67, 45, 13), text), 10);
+  EXPECT_EQ(GlyphPixels(img, QRect(0, 55, 185, 12), text), 0);
+  EXPECT_GT(GlyphPixels(img, QRect(85, 107, 15, 13), text), 5);
+  EXPECT_EQ(GlyphPixels(img, QRect(0, 87, 185, 20), text), 0);
+  quarn::test::SaveTestImage(img, QStringLiteral("anal_overview_185x129.png"));
+}
+
+TEST_F(AnalTest, ScaleWithoutSeparatorLabelsBothEndsAndEmptyPiecesStayBlank) {
+  const QRgb text = kTextRgb;
+  const QRect leftLabel(0, 40, 25, 14), midLabel(80, 5, 25, 12), rightLabel(160, 40, 25, 14);
+  meter.SetMinor(1);
+  meter.SetScale(QStringLiteral("abc"));
+  const QImage& img = meter.Surface();
+  EXPECT_GT(GlyphPixels(img, leftLabel, text), 5);
+  EXPECT_GT(GlyphPixels(img, rightLabel, text), 5);
+  EXPECT_EQ(GlyphPixels(img, midLabel, text), 0);
+  // n = 1: no major tick at 90 degrees, a single minor tick there (rows 24..30).
+  EXPECT_EQ(At(92, 20), kFaceRgb);
+  for (int y = 24; y <= 30; ++y) EXPECT_EQ(At(92, y), kBlack) << y;
+  EXPECT_EQ(At(92, 31), kFaceRgb);
+
+  // "1;;3;": four ticks, labels "1", "", "3", "".
+  meter.SetScale(QStringLiteral("1;;3;"));
+  const AnalGeometry g = AnalGeometryFor(185, 129);
+  auto labelArea = [&](int i) {
+    const QPoint p = g.P(90.0 * i / 3 + 45, 1.1);
+    return QRect(p.x() - 8, p.y(), 17, 13);
+  };
+  EXPECT_GT(GlyphPixels(img, labelArea(0), text), 3);
+  EXPECT_EQ(GlyphPixels(img, labelArea(1), text), 0);
+  EXPECT_GT(GlyphPixels(img, labelArea(2), text), 3);
+  EXPECT_EQ(GlyphPixels(img, labelArea(3), text), 0);
+  EXPECT_EQ(meter.Scale(), QStringLiteral("1;;3;"));  // painting works on a copy
+}
+
+TEST_F(AnalTest, RejectedWritesLeaveTheMeterUnchangedAndUnpainted) {
+  meter.SetScale(QStringLiteral("0;5;10"));
+  meter.SetMinor(4);
+  const QImage before = meter.Surface().copy();
+  const int paints = meter.PaintCount();
+  struct Write {
+    const char* what;
+    std::function<void(TAnal&)> write;
+  };
+  const std::vector<Write> writes = {
+      {"Max 1", [](TAnal& m) { m.SetMax(1); }},
+      {"Max 0", [](TAnal& m) { m.SetMax(0); }},
+      {"Max -7", [](TAnal& m) { m.SetMax(-7); }},
+      {"Minor -1", [](TAnal& m) { m.SetMinor(-1); }},
+      {"Minor 11", [](TAnal& m) { m.SetMinor(11); }},
+      {"Scale of two", [](TAnal& m) { m.SetScale(QStringLiteral("1;")); }},
+      {"Scale of one", [](TAnal& m) { m.SetScale(QStringLiteral("5")); }},
+      {"Scale empty", [](TAnal& m) { m.SetScale(QString()); }},
+      {"same Value", [](TAnal& m) { m.SetValue(0); }},
+      {"same Max", [](TAnal& m) { m.SetMax(1024); }},
+      {"same Minor", [](TAnal& m) { m.SetMinor(4); }},
+      {"same Scale", [](TAnal& m) { m.SetScale(QStringLiteral("0;5;10")); }},
+      {"same Caption", [](TAnal& m) { m.SetCaption(QStringLiteral("Volt")); }},
+      {"same colour", [](TAnal& m) { m.SetBKColor(kFace); }},
+  };
+  for (const Write& w : writes) {
+    w.write(meter);
+    EXPECT_EQ(meter.PaintCount(), paints) << w.what;
+  }
+  EXPECT_EQ(meter.Max(), 1024);
+  EXPECT_EQ(meter.Minor(), 4);
+  EXPECT_EQ(meter.Scale(), QStringLiteral("0;5;10"));
+  EXPECT_TRUE(quarn::test::ImagesEqual(meter.Surface(), before, QStringLiteral("anal_rejected")));
+}
+
+TEST_F(AnalTest, AcceptedWritesPaintBeforeTheSetterReturns) {
+  meter.SetValue(1);
+  const std::vector<std::function<void(TAnal&)>> writes = {
+      [](TAnal& m) { m.SetMax(2); },           [](TAnal& m) { m.SetMinor(10); },
+      [](TAnal& m) { m.SetMinor(0); },         [](TAnal& m) { m.SetScale(QStringLiteral("abc")); },
+      [](TAnal& m) { m.SetCaption({}); },      [](TAnal& m) { m.SetValue(0); },
+      [](TAnal& m) { m.SetBBColor(clBlack); }, [](TAnal& m) { m.SetNeedleColor(clWhite); },
+  };
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    const QImage before = meter.Surface().copy();
+    const int paints = meter.PaintCount();
+    writes[i](meter);
+    EXPECT_EQ(meter.PaintCount(), paints + 1) << i;
+    EXPECT_NE(meter.Surface(), before) << i;
+    EXPECT_FALSE(meter.IsDirty());
+  }
+}
+
+TEST_F(AnalTest, ValueBeyondMaxTurnsTheNeedleUnderTheBand) {
+  meter.SetMax(255);
+  meter.SetValue(510);  // 225 degrees: down and to the right
+  for (int y = 0; y < 87; ++y)
+    for (int x = 0; x < 185; ++x) ASSERT_NE(At(x, y), kNeedleRgb) << x << "," << y;
+  meter.SetValue(-2147483647 - 1);  // no overflow for the extreme values
+  meter.SetValue(2147483647);
+  EXPECT_EQ(meter.Value(), 2147483647);
+}
+
+TEST(AnalCreate, InitialStateAndAPaintWithoutSize) {
+  TAnal meter;
+  EXPECT_EQ(meter.size(), QSize(190, 145));
+  EXPECT_EQ(meter.BKColor(), clWindow);
+  EXPECT_EQ(meter.BBColor(), clInactiveCaption);
+  EXPECT_EQ(meter.NeedleColor(), clBlack);
+  EXPECT_EQ(meter.Value(), 0);
+  EXPECT_EQ(meter.Max(), 255);
+  EXPECT_EQ(meter.Minor(), 1);
+  EXPECT_EQ(meter.Scale(), QStringLiteral("0;1;2;3;4;5"));
+  EXPECT_EQ(meter.Caption(), QStringLiteral("Volt"));
+  EXPECT_EQ(meter.PaintCount(), 0);
+
+  meter.SetValue(100);
+  EXPECT_EQ(meter.Surface().size(), QSize(190, 145));
+  quarn::test::SaveTestImage(meter.Surface(), QStringLiteral("anal_initial_190x145.png"));
+
+  meter.resize(0, 0);
+  meter.SetValue(5);
+  EXPECT_EQ(meter.PaintCount(), 2);
+  EXPECT_TRUE(meter.Surface().isNull());
+}
+
+}  // namespace
+}  // namespace quarn
