@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct LabelCase {
   int decimals;
   const char* text;
 };
+
+void PrintTo(const LabelCase& c, std::ostream* os) {
+  *os << c.value << " width " << c.width << " decimals " << c.decimals;
+}
 
 class FormatAxisLabelTest : public ::testing::TestWithParam<LabelCase> {};
 
