@@ -15,8 +15,14 @@ std::uint32_t SteadyMsClock::Now() {
   return static_cast<std::uint32_t>(ms.count());
 }
 
-void SetClock(MsClock* clock) { g_clock = clock ? clock : &g_steady; }
-MsClock& CurrentClock() { return *g_clock; }
-std::uint32_t TimeGetTime() { return g_clock->Now(); }
+void SetClock(MsClock* clock) {
+  g_clock = clock ? clock : &g_steady;
+}
+MsClock& CurrentClock() {
+  return *g_clock;
+}
+std::uint32_t TimeGetTime() {
+  return g_clock->Now();
+}
 
 }  // namespace quarn

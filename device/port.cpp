@@ -1,24 +1,160 @@
 #include "port.h"
 
-// STUB: to be implemented.
+#include <cctype>
+#include <charconv>
+#include <vector>
+
+#include "clock.h"
+
 namespace quarn {
+
 namespace {
+
 LineDriver* g_driver = nullptr;
+int g_portHandle = 0;
+std::uint32_t g_stopwatchStart = 0;
+OpenStatus g_lastOpenStatus = OpenStatus::Ok;
+
+std::string Trim(const std::string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+  return text.substr(begin, end - begin);
 }
-void SetLineDriver(LineDriver* driver) { g_driver = driver; }
-LineDriver* CurrentLineDriver() { return g_driver; }
-LineSettings ParseLineSettings(const std::string&) { return {}; }
-int OpenPort(const std::string&) { return 0; }
-void ClosePort() {}
-bool PortIsOpen() { return false; }
-int PortHandle() { return 0; }
-OpenStatus LastOpenStatus() { return OpenStatus::Failed; }
-void SetRts(bool) {}
-void SetDtr(bool) {}
-void SetBreak(bool) {}
-int ReadCts() { return 0; }
-int ReadDsr() { return 1; }
-void DelayMs(std::uint32_t) {}
-void StartStopwatch() {}
-std::uint32_t StopwatchMs() { return 0; }
+
+std::optional<int> ParseInt(const std::string& text) {
+  int value = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  const auto [ptr, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || ptr != last || first == last) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void SetLineDriver(LineDriver* driver) {
+  g_driver = driver;
+  g_portHandle = 0;
+}
+
+LineDriver* CurrentLineDriver() {
+  return g_driver;
+}
+
+LineSettings ParseLineSettings(const std::string& settingsText) {
+  LineSettings settings;
+  if (settingsText.size() <= 4) return settings;
+  std::string rest = settingsText.substr(4);
+  if (!rest.empty() && rest.front() == ':') rest.erase(0, 1);
+
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = rest.find(',', start);
+    fields.push_back(Trim(rest.substr(start, comma - start)));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  fields.resize(4);
+
+  if (const auto baud = ParseInt(fields[0]); baud && *baud > 0) settings.baud = *baud;
+  if (fields[1].size() == 1) {
+    const char p = static_cast<char>(std::toupper(static_cast<unsigned char>(fields[1][0])));
+    if (p == 'N' || p == 'E' || p == 'O' || p == 'M' || p == 'S') settings.parity = p;
+  }
+  if (const auto bits = ParseInt(fields[2]); bits && *bits >= 5 && *bits <= 8) {
+    settings.dataBits = *bits;
+  }
+  if (const auto stop = ParseInt(fields[3]); stop && (*stop == 1 || *stop == 2)) {
+    settings.stopBits = *stop;
+  }
+  return settings;
+}
+
+int OpenPort(const std::string& settingsText) {
+  ClosePort();
+  g_lastOpenStatus = OpenStatus::Ok;
+  if (g_driver == nullptr) {
+    g_lastOpenStatus = OpenStatus::Failed;
+    return 0;
+  }
+
+  OpenStatus why = OpenStatus::Failed;
+  const int handle = g_driver->Open(settingsText.substr(0, 4), &why);
+  if (handle <= 0) {
+    g_lastOpenStatus = why == OpenStatus::Ok ? OpenStatus::Failed : why;
+    return 0;
+  }
+  g_portHandle = handle;
+
+  // A refused configuration keeps the port held, without the rest state:
+  // the caller puts the lines at rest itself.
+  if (!g_driver->Configure(g_portHandle, ParseLineSettings(settingsText))) return 0;
+  if (!g_driver->SetTimeouts(g_portHandle)) return 0;
+
+  // The box draws its power from the break; give it time to come up.
+  SetBreak(true);
+  DelayMs(100);
+  SetDtr(false);
+  SetRts(false);
+  return g_portHandle;
+}
+
+void ClosePort() {
+  if (g_portHandle != 0 && g_driver != nullptr) g_driver->Close(g_portHandle);
+  g_portHandle = 0;
+}
+
+bool PortIsOpen() {
+  return g_portHandle != 0;
+}
+int PortHandle() {
+  return g_portHandle;
+}
+OpenStatus LastOpenStatus() {
+  return g_lastOpenStatus;
+}
+
+void SetRts(bool on) {
+  if (g_driver != nullptr) g_driver->SetRts(g_portHandle, on);
+}
+
+void SetDtr(bool on) {
+  if (g_driver != nullptr) g_driver->SetDtr(g_portHandle, on);
+}
+
+void SetBreak(bool on) {
+  if (g_driver != nullptr) g_driver->SetBreak(g_portHandle, on);
+}
+
+int ReadCts() {
+  unsigned bits = 0;
+  if (g_driver == nullptr || !g_driver->ModemStatus(g_portHandle, &bits)) return 0;
+  return (bits & kStatusCts) != 0 ? 1 : 0;
+}
+
+int ReadDsr() {
+  // Unreadable status counts as ready, so a cycle without a port does not
+  // busy-wait for a signal that cannot come.
+  unsigned bits = 0;
+  if (g_driver == nullptr || !g_driver->ModemStatus(g_portHandle, &bits)) return 1;
+  return (bits & kStatusDsr) != 0 ? 1 : 0;
+}
+
+void DelayMs(std::uint32_t ms) {
+  const std::uint32_t start = TimeGetTime();
+  while (static_cast<std::uint32_t>(TimeGetTime() - start) < ms) {
+  }
+}
+
+void StartStopwatch() {
+  g_stopwatchStart = TimeGetTime();
+}
+
+std::uint32_t StopwatchMs() {
+  return static_cast<std::uint32_t>(TimeGetTime() - g_stopwatchStart);
+}
+
 }  // namespace quarn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "line_driver.h"
@@ -29,6 +30,9 @@ class PosixLineDriver final : public LineDriver {
 
  private:
   std::map<std::string, std::string> paths_;
+  // Descriptors this driver opened; calls with any other handle fail without
+  // touching the descriptor (handle 0 is standard input).
+  std::set<int> open_;
 };
 
 // "COM2=/dev/ttyUSB0" -> ("COM2", "/dev/ttyUSB0"); false with a message when

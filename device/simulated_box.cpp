@@ -1,22 +1,243 @@
 #include "simulated_box.h"
 
-// STUB: to be implemented.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "clock.h"
+
 namespace quarn {
-SimulatedBoxDriver::SimulatedBoxDriver(Signal) {}
-SimulatedBoxDriver::Signal SimulatedBoxDriver::DemoSignal() { return [](int, std::uint32_t) { return 512; }; }
-SimulatedBoxDriver::Signal SimulatedBoxDriver::ConstantSignal(const std::array<int, 6>& r) {
-  return [r](int t, std::uint32_t) { return r[t - 2]; };
+
+namespace {
+
+int ClampRaw(double value) {
+  return static_cast<int>(std::lround(std::clamp(value, 0.0, 1023.0)));
 }
-void SimulatedBoxDriver::SetSignal(Signal) {}
-void SimulatedBoxDriver::SetConversionMs(std::uint32_t) {}
-void SimulatedBoxDriver::SetMissing(const std::string&, bool) {}
-int SimulatedBoxDriver::Open(const std::string&, OpenStatus* why) { *why = OpenStatus::Failed; return 0; }
-bool SimulatedBoxDriver::Configure(int, const LineSettings&) { return false; }
-bool SimulatedBoxDriver::SetTimeouts(int) { return false; }
-void SimulatedBoxDriver::Close(int) {}
-bool SimulatedBoxDriver::SetRts(int, bool) { return false; }
-bool SimulatedBoxDriver::SetDtr(int, bool) { return false; }
-bool SimulatedBoxDriver::SetBreak(int, bool) { return false; }
-bool SimulatedBoxDriver::ModemStatus(int, unsigned*) { return false; }
-std::optional<std::array<int, 6>> ParseSimulatedReadings(const std::string&, std::string*) { return std::nullopt; }
+
+// sin over a period in milliseconds; the modulo keeps the phase exact for
+// large clock readings.
+double Wave(std::uint32_t ms, std::uint32_t periodMs, double phase = 0.0) {
+  const double turns = static_cast<double>(ms % periodMs) / periodMs;
+  return std::sin(2.0 * std::numbers::pi * turns + phase);
+}
+
+double Triangle(std::uint32_t ms, std::uint32_t periodMs) {
+  const double turns = static_cast<double>(ms % periodMs) / periodMs;
+  return turns < 0.5 ? 4.0 * turns - 1.0 : 3.0 - 4.0 * turns;
+}
+
+}  // namespace
+
+SimulatedBoxDriver::SimulatedBoxDriver(Signal signal) : signal_(std::move(signal)) {
+  for (const char* name : {"COM1", "COM2", "COM3"}) boxes_[name];
+}
+
+SimulatedBoxDriver::Signal SimulatedBoxDriver::DemoSignal() {
+  return [](int terminal, std::uint32_t ms) {
+    switch (terminal) {
+      case 2:  // with terminal 7: a circle on the XY page
+        return ClampRaw(512 + 460 * Wave(ms, 5000));
+      case 7:
+        return ClampRaw(512 + 460 * Wave(ms, 5000, std::numbers::pi / 2));
+      case 3:
+        return ClampRaw(512 + 420 * Wave(ms, 17000));
+      case 4:
+        return ClampRaw(512 + 400 * Triangle(ms, 12000));
+      case 5:
+        return ClampRaw(512 + 300 * Wave(ms, 3000) + 90 * Wave(ms, 700));
+      case 6:
+        return ClampRaw(100 + 800 * static_cast<double>(ms % 30000) / 30000);
+      default:
+        return 0;
+    }
+  };
+}
+
+SimulatedBoxDriver::Signal SimulatedBoxDriver::ConstantSignal(const std::array<int, 6>& readings) {
+  return [readings](int terminal, std::uint32_t) {
+    if (terminal < 2 || terminal > 7) return 0;
+    return readings[static_cast<std::size_t>(terminal - 2)];
+  };
+}
+
+void SimulatedBoxDriver::SetSignal(Signal signal) {
+  signal_ = std::move(signal);
+}
+void SimulatedBoxDriver::SetConversionMs(std::uint32_t ms) {
+  conversionMs_ = ms;
+}
+void SimulatedBoxDriver::SetMissing(const std::string& deviceName, bool missing) {
+  boxes_[deviceName].missing = missing;
+}
+
+SimulatedBoxDriver::Box* SimulatedBoxDriver::Find(int handle) {
+  if (handle <= 0) return nullptr;
+  for (auto& [name, box] : boxes_) {
+    if (box.handle == handle) return &box;
+  }
+  return nullptr;
+}
+
+bool SimulatedBoxDriver::Powered(Box& box) {
+  if (box.brk && !box.poweredUp &&
+      static_cast<std::uint32_t>(TimeGetTime() - box.breakSince) >= kPowerUpMs) {
+    box.poweredUp = true;
+  }
+  if (box.poweredUp) return true;
+  // Without power the converter forgets everything.
+  box.pulse = 0;
+  box.address = 0;
+  box.output = 0;
+  box.cts = false;
+  box.converting = false;
+  return false;
+}
+
+void SimulatedBoxDriver::ClockIn(Box& box) {
+  if (!Powered(box)) return;
+  if (box.pulse < 4) box.address = (box.address << 1) | (box.rts ? 1u : 0u);
+  box.cts = ((box.output >> (9 - box.pulse)) & 1u) != 0;
+  if (++box.pulse < 10) return;
+
+  // Last pulse: convert the addressed input; its result goes out during the
+  // next cycle. Address a selects terminal a + 2.
+  const int terminal = static_cast<int>(box.address) + 2;
+  const std::uint32_t now = TimeGetTime();
+  box.output = terminal <= 7 && signal_
+                   ? static_cast<unsigned>(std::clamp(signal_(terminal, now), 0, 1023))
+                   : 0u;
+  box.converting = true;
+  box.conversionStart = now;
+  box.pulse = 0;
+  box.address = 0;
+}
+
+int SimulatedBoxDriver::Open(const std::string& deviceName, OpenStatus* why) {
+  ++calls_;
+  const auto it = boxes_.find(deviceName);
+  if (it == boxes_.end() || it->second.missing) {
+    *why = OpenStatus::NotFound;
+    return 0;
+  }
+  Box& box = it->second;
+  if (box.handle != 0) {
+    *why = OpenStatus::Busy;
+    return 0;
+  }
+  box = Box{};
+  box.handle = nextHandle_++;
+  // Opening a port raises DTR and RTS; the box is not powered yet.
+  box.dtr = true;
+  box.rts = true;
+  *why = OpenStatus::Ok;
+  return box.handle;
+}
+
+bool SimulatedBoxDriver::Configure(int handle, const LineSettings&) {
+  ++calls_;
+  return Find(handle) != nullptr;
+}
+
+bool SimulatedBoxDriver::SetTimeouts(int handle) {
+  ++calls_;
+  return Find(handle) != nullptr;
+}
+
+void SimulatedBoxDriver::Close(int handle) {
+  ++calls_;
+  if (Box* box = Find(handle)) *box = Box{.missing = box->missing};
+}
+
+bool SimulatedBoxDriver::SetRts(int handle, bool on) {
+  ++calls_;
+  Box* box = Find(handle);
+  if (box == nullptr) return false;
+  box->rts = on;
+  return true;
+}
+
+bool SimulatedBoxDriver::SetDtr(int handle, bool on) {
+  ++calls_;
+  Box* box = Find(handle);
+  if (box == nullptr) return false;
+  const bool rising = on && !box->dtr;
+  box->dtr = on;
+  if (rising) ClockIn(*box);
+  return true;
+}
+
+bool SimulatedBoxDriver::SetBreak(int handle, bool on) {
+  ++calls_;
+  Box* box = Find(handle);
+  if (box == nullptr) return false;
+  if (on && !box->brk) box->breakSince = TimeGetTime();
+  if (!on) box->poweredUp = false;
+  box->brk = on;
+  Powered(*box);
+  return true;
+}
+
+bool SimulatedBoxDriver::ModemStatus(int handle, unsigned* bits) {
+  ++calls_;
+  Box* box = Find(handle);
+  if (box == nullptr) return false;
+  *bits = 0;
+  if (!Powered(*box)) return true;  // the port answers, the box does not
+  if (box->converting && conversionMs_ > 0 &&
+      static_cast<std::uint32_t>(TimeGetTime() - box->conversionStart) < conversionMs_) {
+    // still converting: DSR stays low
+  } else {
+    box->converting = false;
+    *bits |= kStatusDsr;
+  }
+  if (box->cts) *bits |= kStatusCts;
+  return true;
+}
+
+std::optional<std::array<int, 6>> ParseSimulatedReadings(const std::string& text,
+                                                         std::string* error) {
+  std::vector<std::string> fields;
+  if (text.find_first_not_of(" \t") != std::string::npos) {
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t comma = text.find(',', start);
+      std::string field = text.substr(start, comma == std::string::npos ? comma : comma - start);
+      const auto first = field.find_first_not_of(" \t");
+      const auto last = field.find_last_not_of(" \t");
+      fields.push_back(first == std::string::npos ? std::string()
+                                                  : field.substr(first, last - first + 1));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+
+  std::array<int, 6> readings{};
+  if (fields.size() != readings.size()) {
+    *error = "expected six raw readings R2,R3,R4,R5,R6,R7 (each 0..1023), got " +
+             std::to_string(fields.size());
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    const std::string& field = fields[i];
+    const std::string terminal = std::to_string(i + 2);
+    int value = 0;
+    const char* begin = field.data();
+    const char* end = begin + field.size();
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (field.empty() || ptr != end || ec == std::errc::invalid_argument) {
+      *error = "the reading for terminal " + terminal + " is not a whole number: \"" + field + "\"";
+      return std::nullopt;
+    }
+    if (ec == std::errc::result_out_of_range || value < 0 || value > 1023) {
+      *error = "the reading for terminal " + terminal + " is out of range 0..1023: " + field;
+      return std::nullopt;
+    }
+    readings[i] = value;
+  }
+  return readings;
+}
+
 }  // namespace quarn

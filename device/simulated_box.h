@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,9 @@ class SimulatedBoxDriver final : public LineDriver {
   // Port names that fail to open, to model a missing device.
   void SetMissing(const std::string& deviceName, bool missing);
 
+  // Milliseconds after the break is set before the box answers.
+  static constexpr std::uint32_t kPowerUpMs = 20;
+
   // Every call the driver received, for benchmarks and tests.
   std::uint64_t CallCount() const { return calls_; }
 
@@ -46,7 +50,31 @@ class SimulatedBoxDriver final : public LineDriver {
   bool ModemStatus(int handle, unsigned* bits) override;
 
  private:
-  // (members are the implementer's)
+  // One box on the far end of one port, seen from the box's side.
+  struct Box {
+    bool missing = false;
+    int handle = 0;  // 0 while the port is not open
+    bool rts = false;
+    bool dtr = false;
+    bool brk = false;
+    std::uint32_t breakSince = 0;
+    bool poweredUp = false;  // the power-up time has passed since the break
+    int pulse = 0;           // clock pulses seen in the current cycle
+    unsigned address = 0;    // address bits clocked in so far
+    unsigned output = 0;     // result shifted out during the current cycle
+    bool cts = false;
+    bool converting = false;
+    std::uint32_t conversionStart = 0;
+  };
+
+  Box* Find(int handle);
+  bool Powered(Box& box);
+  void ClockIn(Box& box);
+
+  Signal signal_;
+  std::uint32_t conversionMs_ = 0;
+  std::map<std::string, Box> boxes_;
+  int nextHandle_ = 1;
   std::uint64_t calls_ = 0;
 };
 

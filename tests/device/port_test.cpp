@@ -1,0 +1,227 @@
+#include "port.h"
+
+#include <gtest/gtest.h>
+
+#include "clock.h"
+#include "recording_driver.h"
+
+namespace quarn {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class PortTest : public ::testing::Test, protected test::DeviceFixtureBase {
+ protected:
+  void SetUp() override { Install(&driver, &clock); }
+  void TearDown() override { Uninstall(); }
+
+  FakeClock clock{1000, 1};
+  test::RecordingDriver driver{&clock};
+};
+
+TEST_F(PortTest, NoPortIsHeldAtStartAndAfterClosePort) {
+  EXPECT_FALSE(PortIsOpen());
+  EXPECT_EQ(PortHandle(), 0);
+  ASSERT_EQ(OpenPort("COM1:9600,N,8,1"), 7);
+  ClosePort();
+  EXPECT_FALSE(PortIsOpen());
+  EXPECT_EQ(PortHandle(), 0);
+  ClosePort();  // nothing held: no second close
+  EXPECT_EQ(std::count(driver.calls.begin(), driver.calls.end(), "close(7)"), 1);
+}
+
+TEST_F(PortTest, SuccessfulOpenConfiguresAndLeavesTheLinesAtRestAfter100Ms) {
+  EXPECT_EQ(OpenPort("COM1:9600,N,8,1"), 7);
+  EXPECT_TRUE(PortIsOpen());
+  EXPECT_EQ(LastOpenStatus(), OpenStatus::Ok);
+  EXPECT_EQ(driver.calls, (Calls{"open(COM1)", "configure(7)", "timeouts(7)", "break(7,1)",
+                                 "dtr(7,0)", "rts(7,0)"}));
+  // The pause lies between the break and the first line change after it.
+  EXPECT_GE(driver.times[4] - driver.times[3], 100u);
+  EXPECT_LT(driver.times[4] - driver.times[3], 110u);
+  EXPECT_EQ(driver.lastSettings.baud, 9600);
+  EXPECT_EQ(driver.lastSettings.parity, 'N');
+  EXPECT_EQ(driver.lastSettings.dataBits, 8);
+  EXPECT_EQ(driver.lastSettings.stopBits, 1);
+}
+
+TEST_F(PortTest, DeviceNameIsTheFirstFourCharacters) {
+  OpenPort("COM3:9600,N,8,1");
+  OpenPort("COM2");
+  EXPECT_EQ(driver.calls[0], "open(COM3)");
+  EXPECT_EQ(driver.calls[7], "open(COM2)");
+}
+
+TEST_F(PortTest, MissingDeviceHoldsNoPortAndKeepsTheReason) {
+  for (OpenStatus why : {OpenStatus::NotFound, OpenStatus::Busy, OpenStatus::PermissionDenied,
+                         OpenStatus::NotSerial}) {
+    driver.Clear();
+    driver.openHandle = 0;
+    driver.openWhy = why;
+    EXPECT_EQ(OpenPort("COM2:9600,N,8,1"), 0);
+    EXPECT_FALSE(PortIsOpen());
+    EXPECT_EQ(LastOpenStatus(), why);
+    EXPECT_EQ(driver.calls, Calls{"open(COM2)"});
+  }
+}
+
+TEST_F(PortTest, NegativeHandleIsAFailure) {
+  driver.openHandle = -1;
+  driver.openWhy = OpenStatus::Ok;  // a driver that forgot the reason
+  EXPECT_EQ(OpenPort("COM2:9600,N,8,1"), 0);
+  EXPECT_FALSE(PortIsOpen());
+  EXPECT_EQ(LastOpenStatus(), OpenStatus::Failed);
+}
+
+TEST_F(PortTest, HeldPortIsReleasedBeforeTheNextOpenAlsoWhenThatOpenFails) {
+  ASSERT_EQ(OpenPort("COM1:9600,N,8,1"), 7);
+  driver.Clear();
+  driver.openHandle = 0;
+  driver.openWhy = OpenStatus::NotFound;
+  EXPECT_EQ(OpenPort("COM2:9600,N,8,1"), 0);
+  EXPECT_EQ(driver.calls, (Calls{"close(7)", "open(COM2)"}));
+  EXPECT_FALSE(PortIsOpen());
+
+  driver.Clear();
+  driver.openHandle = 9;
+  EXPECT_EQ(OpenPort("COM3:9600,N,8,1"), 9);
+  EXPECT_EQ(driver.calls.front(), "open(COM3)");  // nothing left to close
+}
+
+struct RefusalCase {
+  bool configureOk;
+  bool timeoutsOk;
+  Calls calls;
+};
+
+class PortRefusalTest : public PortTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(PortRefusalTest, RefusedSetupKeepsThePortHeldWithoutBreakOrPause) {
+  driver.configureOk = GetParam().configureOk;
+  driver.timeoutsOk = GetParam().timeoutsOk;
+  const std::uint32_t before = clock.Peek();
+  EXPECT_EQ(OpenPort("COM2:9600,N,8,1"), 0);
+  EXPECT_TRUE(PortIsOpen());
+  EXPECT_EQ(PortHandle(), 7);
+  EXPECT_EQ(LastOpenStatus(), OpenStatus::Ok);
+  EXPECT_EQ(driver.calls, GetParam().calls);
+  EXPECT_LT(clock.Peek() - before, 100u);
+
+  driver.Clear();
+  ClosePort();
+  EXPECT_EQ(driver.calls, Calls{"close(7)"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, PortRefusalTest,
+    ::testing::Values(RefusalCase{false, true, {"open(COM2)", "configure(7)"}},
+                      RefusalCase{true, false, {"open(COM2)", "configure(7)", "timeouts(7)"}}));
+
+TEST_F(PortTest, EveryLineOperationIsOneDriverCallNothingCached) {
+  ASSERT_EQ(OpenPort("COM1:9600,N,8,1"), 7);
+  driver.Clear();
+  SetRts(true);
+  SetRts(true);
+  SetDtr(true);
+  SetDtr(false);
+  SetBreak(false);
+  SetBreak(true);
+  ReadCts();
+  ReadDsr();
+  EXPECT_EQ(driver.calls, (Calls{"rts(7,1)", "rts(7,1)", "dtr(7,1)", "dtr(7,0)", "break(7,0)",
+                                 "break(7,1)", "status(7)", "status(7)"}));
+}
+
+TEST_F(PortTest, StatusBitsGiveCtsAndDsr) {
+  ASSERT_EQ(OpenPort("COM1:9600,N,8,1"), 7);
+  for (unsigned bits : {0u, kStatusCts, kStatusDsr, kStatusCts | kStatusDsr, 0xFFu & ~0x30u}) {
+    driver.status = [bits](int) { return bits; };
+    EXPECT_EQ(ReadCts(), (bits & kStatusCts) ? 1 : 0) << bits;
+    EXPECT_EQ(ReadDsr(), (bits & kStatusDsr) ? 1 : 0) << bits;
+  }
+}
+
+TEST_F(PortTest, UnreadableStatusGivesCtsOffAndDsrOn) {
+  driver.status = [](int) { return std::nullopt; };
+  // Without a port the operations still go to the driver, which refuses them.
+  SetRts(true);
+  EXPECT_EQ(ReadCts(), 0);
+  EXPECT_EQ(ReadDsr(), 1);
+  EXPECT_EQ(driver.calls, (Calls{"rts(0,1)", "status(0)", "status(0)"}));
+
+  SetLineDriver(nullptr);  // no driver at all: the same answers
+  EXPECT_EQ(ReadCts(), 0);
+  EXPECT_EQ(ReadDsr(), 1);
+  EXPECT_EQ(OpenPort("COM1:9600,N,8,1"), 0);
+  EXPECT_EQ(LastOpenStatus(), OpenStatus::Failed);
+}
+
+struct SettingsCase {
+  const char* text;
+  std::optional<int> baud;
+  std::optional<char> parity;
+  std::optional<int> dataBits;
+  std::optional<int> stopBits;
+};
+
+TEST(ParseLineSettingsTest, FieldsAfterTheDeviceName) {
+  const SettingsCase cases[] = {
+      {"COM1:9600,N,8,1", 9600, 'N', 8, 1},
+      {"COM2:19200,e,7,2", 19200, 'E', 7, 2},
+      {"COM3: 4800 , O , 5 , 1 ", 4800, 'O', 5, 1},
+      {"COM1:9600", 9600, {}, {}, {}},
+      {"COM1", {}, {}, {}, {}},
+      {"", {}, {}, {}, {}},
+      {"COM1:fast,X,9,3", {}, {}, {}, {}},
+      {"COM1:-9600,NN,8x,1.5", {}, {}, {}, {}},
+      {"COM1:9600,N,8,1,extra", 9600, 'N', 8, 1},
+  };
+  for (const auto& c : cases) {
+    const LineSettings s = ParseLineSettings(c.text);
+    EXPECT_EQ(s.baud, c.baud) << c.text;
+    EXPECT_EQ(s.parity, c.parity) << c.text;
+    EXPECT_EQ(s.dataBits, c.dataBits) << c.text;
+    EXPECT_EQ(s.stopBits, c.stopBits) << c.text;
+  }
+}
+
+class TimingTest : public ::testing::Test {
+ protected:
+  void TearDown() override { SetClock(nullptr); }
+  FakeClock clock;
+};
+
+TEST_F(TimingTest, DelayMsWaitsExactlyTheGivenMillisecondsAcrossTheWrap) {
+  for (std::uint32_t start : {0u, 1000u, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
+    for (std::uint32_t ms : {1u, 3u, 100u}) {
+      clock.Set(start);
+      clock.SetStep(1);
+      SetClock(&clock);
+      DelayMs(ms);
+      // The last reading (one step before Peek) is the first one at or past the end.
+      EXPECT_EQ(static_cast<std::uint32_t>(clock.Peek() - 1 - start), ms)
+          << "start " << start << " ms " << ms;
+    }
+  }
+}
+
+TEST_F(TimingTest, DelayOfZeroReturnsAtOnceEvenOnAStoppedClock) {
+  clock.SetStep(0);
+  SetClock(&clock);
+  DelayMs(0);
+  EXPECT_LE(clock.Reads(), 2u);
+}
+
+TEST_F(TimingTest, StopwatchCountsAcrossTheWrap) {
+  SetClock(&clock);
+  clock.Set(0xFFFFFFFEu);
+  StartStopwatch();
+  EXPECT_EQ(StopwatchMs(), 0u);
+  clock.Set(5);
+  EXPECT_EQ(StopwatchMs(), 7u);
+  clock.Set(0xFFFFFFFDu);  // a whole turn later, less one
+  EXPECT_EQ(StopwatchMs(), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace quarn

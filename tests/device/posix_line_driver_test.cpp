@@ -1,0 +1,198 @@
+#include "posix_line_driver.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "clock.h"
+#include "port.h"
+#include "read_cycle.h"
+
+namespace quarn {
+namespace {
+
+// A pseudo-terminal: a terminal device without modem lines.
+class PosixLineDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    slave_ = ptsname(master_);
+    dir_ =
+        std::filesystem::temp_directory_path() / ("quarn-posix-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    driver.MapPort("COM2", slave_);
+  }
+  void TearDown() override {
+    ClosePort();
+    SetLineDriver(nullptr);
+    SetClock(nullptr);
+    std::filesystem::remove_all(dir_);
+    if (master_ >= 0) close(master_);
+  }
+
+  std::string RegularFile() {
+    const auto path = dir_ / "plain-file";
+    std::ofstream(path) << "not a tty\n";
+    return path.string();
+  }
+
+  int master_ = -1;
+  std::string slave_;
+  std::filesystem::path dir_;
+  PosixLineDriver driver;
+};
+
+TEST_F(PosixLineDriverTest, DefaultMappingIsTtySAndCanBeChanged) {
+  PosixLineDriver fresh;
+  EXPECT_EQ(fresh.DevicePath("COM1"), "/dev/ttyS0");
+  EXPECT_EQ(fresh.DevicePath("COM2"), "/dev/ttyS1");
+  EXPECT_EQ(fresh.DevicePath("COM3"), "/dev/ttyS2");
+  EXPECT_EQ(fresh.DevicePath("COM4"), "");
+  EXPECT_EQ(driver.DevicePath("COM2"), slave_);
+}
+
+TEST_F(PosixLineDriverTest, OpensATerminalAndConfiguresIt) {
+  OpenStatus why = OpenStatus::Failed;
+  const int handle = driver.Open("COM2", &why);
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(why, OpenStatus::Ok);
+  EXPECT_TRUE(driver.Configure(handle, ParseLineSettings("COM2:9600,N,8,1")));
+  EXPECT_TRUE(driver.SetTimeouts(handle));
+  termios tio{};
+  ASSERT_EQ(tcgetattr(handle, &tio), 0);
+  EXPECT_EQ(cfgetospeed(&tio), B9600);
+  EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+  EXPECT_NE(tio.c_cflag & CLOCAL, 0u);
+  EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), 0u);
+  EXPECT_EQ(tio.c_lflag & ICANON, 0u);
+  EXPECT_EQ(fcntl(handle, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  driver.Close(handle);
+}
+
+TEST_F(PosixLineDriverTest, SecondOpenIsRefusedAsBusyUntilTheFirstCloses) {
+  OpenStatus why = OpenStatus::Failed;
+  const int first = driver.Open("COM2", &why);
+  ASSERT_GT(first, 0);
+
+  PosixLineDriver other;  // another user of the same device
+  other.MapPort("COM1", slave_);
+  EXPECT_EQ(other.Open("COM1", &why), 0);
+  EXPECT_EQ(why, OpenStatus::Busy);
+  EXPECT_EQ(driver.Open("COM2", &why), 0);
+  EXPECT_EQ(why, OpenStatus::Busy);
+
+  driver.Close(first);
+  const int again = other.Open("COM1", &why);
+  EXPECT_GT(again, 0);
+  EXPECT_EQ(why, OpenStatus::Ok);
+  other.Close(again);
+}
+
+TEST_F(PosixLineDriverTest, ALockHeldByAnotherProgramMeansBusy) {
+  // flock holds also where TIOCEXCL does not (for root).
+  const int holder = open(slave_.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  OpenStatus why = OpenStatus::Ok;
+  EXPECT_EQ(driver.Open("COM2", &why), 0);
+  EXPECT_EQ(why, OpenStatus::Busy);
+  close(holder);
+}
+
+TEST_F(PosixLineDriverTest, RefusesWhatIsNotASerialDevice) {
+  const struct {
+    std::string path;
+    OpenStatus why;
+  } cases[] = {
+      {RegularFile(), OpenStatus::NotSerial},
+      {dir_.string(), OpenStatus::NotSerial},
+      {"/dev/null", OpenStatus::NotSerial},
+      {(dir_ / "no-such-device").string(), OpenStatus::NotFound},
+      {"", OpenStatus::NotFound},
+  };
+  for (const auto& c : cases) {
+    driver.MapPort("COM3", c.path);
+    OpenStatus why = OpenStatus::Ok;
+    EXPECT_EQ(driver.Open("COM3", &why), 0) << c.path;
+    EXPECT_EQ(why, c.why) << c.path;
+  }
+  OpenStatus why = OpenStatus::Ok;
+  EXPECT_EQ(driver.Open("COM9", &why), 0);
+  EXPECT_EQ(why, OpenStatus::NotFound);
+}
+
+TEST_F(PosixLineDriverTest, UnreadableFileIsPermissionDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may open any file";
+  const std::string path = RegularFile();
+  ASSERT_EQ(chmod(path.c_str(), 0), 0);
+  driver.MapPort("COM3", path);
+  OpenStatus why = OpenStatus::Ok;
+  EXPECT_EQ(driver.Open("COM3", &why), 0);
+  EXPECT_EQ(why, OpenStatus::PermissionDenied);
+}
+
+TEST_F(PosixLineDriverTest, LineOperationsWithoutModemLinesFollowTheDecision) {
+  FakeClock clock{0, 1};
+  SetClock(&clock);
+  SetLineDriver(&driver);
+  ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);  // break works on a pseudo-terminal
+  const int handle = PortHandle();
+  EXPECT_FALSE(driver.SetRts(handle, true));
+  EXPECT_FALSE(driver.SetDtr(handle, true));
+  unsigned bits = 0;
+  EXPECT_FALSE(driver.ModemStatus(handle, &bits));
+  EXPECT_TRUE(driver.SetBreak(handle, false));
+  EXPECT_EQ(ReadCts(), 0);
+  EXPECT_EQ(ReadDsr(), 1);
+  const std::uint64_t reads = clock.Reads();
+  EXPECT_EQ(ReadSequence(), (std::array<int, 7>{}));
+  EXPECT_EQ(clock.Reads() - reads, 7u);  // no DSR wait
+}
+
+TEST_F(PosixLineDriverTest, ForeignHandlesAreNeverTouched) {
+  unsigned bits = 0;
+  for (int handle : {0, 1, 2, master_}) {
+    EXPECT_FALSE(driver.SetBreak(handle, true));
+    EXPECT_FALSE(driver.SetRts(handle, true));
+    EXPECT_FALSE(driver.ModemStatus(handle, &bits));
+    EXPECT_FALSE(driver.Configure(handle, {}));
+    driver.Close(handle);
+  }
+  EXPECT_NE(fcntl(master_, F_GETFD), -1);  // still open
+}
+
+TEST(ParsePortMappingTest, AcceptsComOneToThreeWithADevice) {
+  std::string port, path, error;
+  ASSERT_TRUE(ParsePortMapping("COM2=/dev/ttyUSB0", &port, &path, &error));
+  EXPECT_EQ(port, "COM2");
+  EXPECT_EQ(path, "/dev/ttyUSB0");
+  ASSERT_TRUE(
+      ParsePortMapping("com3=/dev/serial/by-id/usb-FTDI_x-if00-port0", &port, &path, &error));
+  EXPECT_EQ(port, "COM3");
+  EXPECT_EQ(path, "/dev/serial/by-id/usb-FTDI_x-if00-port0");
+  ASSERT_TRUE(ParsePortMapping("COM1=a=b", &port, &path, &error));
+  EXPECT_EQ(path, "a=b");
+}
+
+TEST(ParsePortMappingTest, RefusesOtherForms) {
+  for (const char* text : {"COM2", "/dev/ttyUSB0", "COM4=/dev/ttyUSB0", "COM=/dev/x", "=/dev/x",
+                           "COM2=", "LPT1=/dev/x", "COM02=/dev/x"}) {
+    std::string port, path, error;
+    EXPECT_FALSE(ParsePortMapping(text, &port, &path, &error)) << text;
+    EXPECT_FALSE(error.empty()) << text;
+  }
+}
+
+}  // namespace
+}  // namespace quarn

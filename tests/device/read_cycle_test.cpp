@@ -1,0 +1,137 @@
+#include "read_cycle.h"
+
+#include <gtest/gtest.h>
+
+#include "clock.h"
+#include "port.h"
+#include "recording_driver.h"
+
+namespace quarn {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class ReadCycleTest : public ::testing::Test, protected test::DeviceFixtureBase {
+ protected:
+  void SetUp() override {
+    Install(&driver, &clock);
+    clock.SetStep(1);  // the pause in OpenPort must end
+    ASSERT_EQ(OpenPort("COM1:9600,N,8,1"), 7);
+    clock.SetStep(0);
+    clock.Set(5000);
+    driver.Clear();
+  }
+  void TearDown() override { Uninstall(); }
+
+  // CTS on at the samples whose bit is set in `pattern` (bit 9 = first
+  // sample), DSR on at every query.
+  void CtsPattern(unsigned pattern) {
+    driver.status = [pattern](int n) -> std::optional<unsigned> {
+      const bool cts = n < 10 && ((pattern >> (9 - n)) & 1u) != 0;
+      return (cts ? kStatusCts : 0u) | kStatusDsr;
+    };
+  }
+
+  FakeClock clock{5000, 0};
+  test::RecordingDriver driver{&clock};
+};
+
+// The calls of one cycle whose RTS bits are `rts` (pulse 1 first) and whose
+// DSR is on at once.
+Calls CycleCalls(const std::vector<int>& rts) {
+  Calls calls;
+  for (int bit : rts) {
+    calls.push_back("rts(7," + std::to_string(bit) + ")");
+    calls.push_back("dtr(7,1)");
+    calls.push_back("status(7)");
+    calls.push_back("dtr(7,0)");
+  }
+  calls.push_back("status(7)");
+  return calls;
+}
+
+TEST_F(ReadCycleTest, AddressBitsGoOutOnRtsOnePulseAtATime) {
+  const struct {
+    int address;
+    std::vector<int> rts;
+  } cases[] = {
+      {0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {6, {0, 1, 1, 0, 0, 0, 0, 0, 0, 0}},
+      {17, {0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},  // only the low four bits
+      {15, {1, 1, 1, 1, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    driver.Clear();
+    ReadChannel(c.address);
+    EXPECT_EQ(driver.calls, CycleCalls(c.rts)) << "address " << c.address;
+  }
+}
+
+TEST_F(ReadCycleTest, CtsSamplesFormTheReadingMsbFirst) {
+  for (unsigned pattern : {1023u, 0u, 512u, 1u, 0x2AAu, 0x155u, 700u}) {
+    driver.Clear();
+    CtsPattern(pattern);
+    EXPECT_EQ(ReadChannel(1), pattern);
+  }
+}
+
+TEST_F(ReadCycleTest, DsrAlreadyOnEndsTheCycleWithoutWaiting) {
+  CtsPattern(0);
+  const std::uint64_t reads = clock.Reads();
+  ReadChannel(3);
+  EXPECT_EQ(driver.statusQueries, 11);
+  EXPECT_EQ(clock.Reads() - reads, 1u);  // the stopwatch start only
+}
+
+TEST_F(ReadCycleTest, DsrWaitEndsWhenTheClockReaches3Ms) {
+  for (std::uint32_t start : {5000u, 0xFFFFFFFEu}) {  // also across the wrap
+    clock.Set(start);
+    driver.Clear();
+    driver.statusMs = 1;  // each status query takes one millisecond
+    driver.status = [](int) { return 0u; };
+    ReadChannel(2);
+    // Ten CTS samples, then DSR polls at 0, 1 and 2 ms after the stopwatch start.
+    EXPECT_EQ(driver.statusQueries, 13) << start;
+    EXPECT_EQ(static_cast<std::uint32_t>(clock.Peek() - start), 13u);
+  }
+}
+
+TEST_F(ReadCycleTest, DsrArrivingDuringTheWaitEndsIt) {
+  driver.statusMs = 1;
+  driver.status = [](int n) { return n >= 11 ? kStatusDsr : 0u; };
+  ReadChannel(2);
+  EXPECT_EQ(driver.statusQueries, 12);
+}
+
+TEST_F(ReadCycleTest, SequencePrimesWithAddressZeroThenReadsOneToSix) {
+  driver.status = [](int n) -> std::optional<unsigned> {
+    // Each cycle of 11 queries returns 100 times its place in the sequence.
+    const int cycle = n / 11;
+    const int sample = n % 11;
+    const bool cts = sample < 10 && ((static_cast<unsigned>(cycle * 100) >> (9 - sample)) & 1u);
+    return (cts ? kStatusCts : 0u) | kStatusDsr;
+  };
+  const auto readings = ReadSequence();
+  EXPECT_EQ(readings, (std::array<int, 7>{0, 100, 200, 300, 400, 500, 600}));
+  ASSERT_EQ(driver.calls.size(), 287u);
+  // The cycle with address k puts k on RTS.
+  for (int k = 0; k <= 6; ++k) {
+    std::string bits;
+    for (int pulse = 0; pulse < 4; ++pulse) {
+      bits += driver.calls[static_cast<std::size_t>(k * 41 + pulse * 4)].substr(6, 1);
+    }
+    EXPECT_EQ(std::stoi(bits, nullptr, 2), k);
+  }
+}
+
+TEST(ReadWithoutPortTest, SequenceReturnsZerosWithoutWaiting) {
+  FakeClock clock{0, 1};
+  SetClock(&clock);
+  SetLineDriver(nullptr);
+  EXPECT_EQ(ReadSequence(), (std::array<int, 7>{}));
+  EXPECT_EQ(clock.Reads(), 7u);  // one stopwatch start per cycle, no polling
+  SetClock(nullptr);
+}
+
+}  // namespace
+}  // namespace quarn

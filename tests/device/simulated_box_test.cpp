@@ -1,0 +1,171 @@
+#include "simulated_box.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "clock.h"
+#include "port.h"
+#include "read_cycle.h"
+#include "recording_driver.h"
+
+namespace quarn {
+namespace {
+
+constexpr std::array<int, 6> kConstant{100, 1023, 0, 512, 1, 777};
+
+class SimulatedBoxTest : public ::testing::Test, protected test::DeviceFixtureBase {
+ protected:
+  void SetUp() override {
+    Install(&box, &clock);
+    ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
+  }
+  void TearDown() override { Uninstall(); }
+
+  FakeClock clock{123456, 1};
+  SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal(kConstant)};
+};
+
+TEST_F(SimulatedBoxTest, SequenceReturnsTheConstantReadingsWith287Calls) {
+  for (int round = 0; round < 3; ++round) {
+    const std::uint64_t before = box.CallCount();
+    const auto readings = ReadSequence();
+    EXPECT_EQ(box.CallCount() - before, 287u);
+    for (int k = 1; k <= 6; ++k) {
+      EXPECT_EQ(readings[static_cast<std::size_t>(k)], kConstant[static_cast<std::size_t>(k - 1)])
+          << "address " << k;
+    }
+  }
+}
+
+TEST_F(SimulatedBoxTest, CycleReturnsWhatThePreviousAddressConverted) {
+  // Address a converts terminal a + 2; the next cycle shifts it out.
+  ReadChannel(3);
+  EXPECT_EQ(ReadChannel(0), kConstant[3]);   // terminal 5
+  EXPECT_EQ(ReadChannel(5), kConstant[0]);   // terminal 2
+  EXPECT_EQ(ReadChannel(19), kConstant[5]);  // terminal 7
+  EXPECT_EQ(ReadChannel(1), kConstant[3]);   // address 19 sent as 3: terminal 5
+  EXPECT_EQ(ReadChannel(6), kConstant[1]);   // terminal 3
+  EXPECT_EQ(ReadChannel(0), 0);              // address 6 selects no terminal
+}
+
+TEST_F(SimulatedBoxTest, SignalIsSampledAtTheEndOfTheAddressingCycle) {
+  box.SetSignal([](int terminal, std::uint32_t ms) { return terminal == 2 ? int(ms % 1000) : 0; });
+  ReadChannel(0);
+  const std::uint32_t converted = clock.Peek() - 1 - 1;  // before the stopwatch read
+  EXPECT_EQ(ReadChannel(1), converted % 1000);
+}
+
+TEST_F(SimulatedBoxTest, UnpoweredBoxAnswersNothing) {
+  SetBreak(false);
+  EXPECT_EQ(ReadDsr(), 0);
+  EXPECT_EQ(ReadSequence(), (std::array<int, 7>{}));
+  EXPECT_EQ(ReadDsr(), 0);
+
+  // Power returns with the break, after the power-up time.
+  SetBreak(true);
+  EXPECT_EQ(ReadDsr(), 0);
+  clock.Advance(SimulatedBoxDriver::kPowerUpMs);
+  EXPECT_EQ(ReadDsr(), 1);
+  const auto readings = ReadSequence();
+  EXPECT_EQ(readings[1], kConstant[0]);
+  EXPECT_EQ(readings[6], kConstant[5]);
+}
+
+TEST_F(SimulatedBoxTest, DsrIsLowWhileConverting) {
+  box.SetConversionMs(10);
+  const std::uint32_t start = clock.Peek();
+  ReadChannel(0);
+  EXPECT_EQ(ReadDsr(), 0);
+  EXPECT_LT(clock.Peek() - start, 10u);
+  clock.Advance(10);
+  EXPECT_EQ(ReadDsr(), 1);
+
+  box.SetConversionMs(2);  // shorter than the wait: the cycle ends on DSR
+  ReadChannel(1);
+  EXPECT_EQ(ReadDsr(), 1);
+}
+
+TEST_F(SimulatedBoxTest, PortsAreExclusiveAndMissingOnesFailToOpen) {
+  OpenStatus why = OpenStatus::Ok;
+  EXPECT_EQ(box.Open("COM2", &why), 0);
+  EXPECT_EQ(why, OpenStatus::Busy);
+  EXPECT_EQ(box.Open("COM4", &why), 0);
+  EXPECT_EQ(why, OpenStatus::NotFound);
+  box.SetMissing("COM3", true);
+  EXPECT_EQ(OpenPort("COM3:9600,N,8,1"), 0);
+  EXPECT_EQ(LastOpenStatus(), OpenStatus::NotFound);
+  EXPECT_GT(OpenPort("COM1:9600,N,8,1"), 0);
+  // COM2 was released by that open and can be taken again.
+  EXPECT_GT(OpenPort("COM2:9600,N,8,1"), 0);
+}
+
+TEST_F(SimulatedBoxTest, CallsOnAForeignHandleFailAndChangeNothing) {
+  unsigned bits = 0;
+  EXPECT_FALSE(box.SetBreak(0, false));
+  EXPECT_FALSE(box.ModemStatus(PortHandle() + 100, &bits));
+  EXPECT_FALSE(box.Configure(0, {}));
+  EXPECT_EQ(ReadSequence()[1], kConstant[0]);
+}
+
+TEST(DemoSignalTest, TerminalsTwoAndSevenDrawAClosedFigureAndAllMove) {
+  const auto signal = SimulatedBoxDriver::DemoSignal();
+  std::set<int> seen[8];
+  double minRadius = 1e9;
+  double maxRadius = 0;
+  for (std::uint32_t ms = 0; ms < 60000; ms += 7) {
+    for (int terminal = 2; terminal <= 7; ++terminal) {
+      const int raw = signal(terminal, ms);
+      ASSERT_GE(raw, 0);
+      ASSERT_LE(raw, 1023);
+      seen[terminal].insert(raw);
+    }
+    const double radius = std::hypot(signal(2, ms) - 512.0, signal(7, ms) - 512.0);
+    minRadius = std::min(minRadius, radius);
+    maxRadius = std::max(maxRadius, radius);
+  }
+  EXPECT_GT(minRadius, 300);
+  EXPECT_LT(maxRadius - minRadius, 3);  // a circle, up to rounding
+  for (int terminal = 2; terminal <= 7; ++terminal)
+    EXPECT_GT(seen[terminal].size(), 100u) << terminal;
+  // A period of a few seconds: back where it started.
+  EXPECT_EQ(signal(2, 0), signal(2, 5000));
+  EXPECT_EQ(signal(7, 0), signal(7, 5000));
+  EXPECT_NE(signal(2, 0), signal(2, 1250));
+}
+
+TEST(ParseSimulatedReadingsTest, AcceptsSixReadingsInRange) {
+  std::string error;
+  EXPECT_EQ(ParseSimulatedReadings("0,1,512,1023,7,300", &error),
+            (std::array<int, 6>{0, 1, 512, 1023, 7, 300}));
+  EXPECT_EQ(ParseSimulatedReadings(" 1, 2 ,3,4,5,6 ", &error),
+            (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(ParseSimulatedReadingsTest, RefusesWithAMessageNamingTheProblem) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"", "got 0"},
+      {" ", "got 0"},
+      {"1,2,3,4,5", "got 5"},
+      {"1,2,3,4,5,6,7", "got 7"},
+      {"1,2,x,4,5,6", "terminal 4 is not a whole number: \"x\""},
+      {"1,2,3,4,5,", "terminal 7 is not a whole number"},
+      {"1.5,2,3,4,5,6", "terminal 2 is not a whole number"},
+      {"1,2,3,1024,5,6", "terminal 5 is out of range 0..1023: 1024"},
+      {"1,2,3,4,-1,6", "terminal 6 is out of range 0..1023: -1"},
+      {"1,2,3,4,5,99999999999999", "terminal 7 is out of range 0..1023"},
+      {"0x10,2,3,4,5,6", "terminal 2 is not a whole number"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(ParseSimulatedReadings(c.text, &error), std::nullopt) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
+  }
+}
+
+}  // namespace
+}  // namespace quarn
