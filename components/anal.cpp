@@ -26,56 +26,52 @@ double NeedleAngle(int value, int max) {
   return 90.0 * value / max + 45;
 }
 
+namespace {
+
+// Stores a changed value; the caller paints when it returns true.
+template <typename T>
+bool Store(T& field, const T& value) {
+  if (value == field) return false;
+  field = value;
+  return true;
+}
+
+}  // namespace
+
 TAnal::TAnal(QWidget* parent) : GraphicControl(parent) {
   resize(190, 145);
 }
 
 void TAnal::SetBKColor(TColor value) {
-  if (value == FBKColor) return;
-  FBKColor = value;
-  Paint();
+  if (Store(FBKColor, value)) Paint();
 }
 
 void TAnal::SetBBColor(TColor value) {
-  if (value == FBBColor) return;
-  FBBColor = value;
-  Paint();
+  if (Store(FBBColor, value)) Paint();
 }
 
 void TAnal::SetNeedleColor(TColor value) {
-  if (value == FNeedleColor) return;
-  FNeedleColor = value;
-  Paint();
+  if (Store(FNeedleColor, value)) Paint();
 }
 
 void TAnal::SetValue(int value) {
-  if (value == FValue) return;
-  FValue = value;
-  Paint();
+  if (Store(FValue, value)) Paint();
 }
 
 void TAnal::SetMax(int value) {
-  if (value == FMax || value <= 1) return;
-  FMax = value;
-  Paint();
+  if (value > 1 && Store(FMax, value)) Paint();
 }
 
 void TAnal::SetMinor(int value) {
-  if (value == FMinor || value < 0 || value > 10) return;
-  FMinor = value;
-  Paint();
+  if (value >= 0 && value <= 10 && Store(FMinor, value)) Paint();
 }
 
 void TAnal::SetScale(const QString& value) {
-  if (value == FScale || value.size() <= 2) return;
-  FScale = value;
-  Paint();
+  if (value.size() > 2 && Store(FScale, value)) Paint();
 }
 
 void TAnal::SetCaption(const QString& value) {
-  if (value == FCaption) return;
-  FCaption = value;
-  Paint();
+  if (Store(FCaption, value)) Paint();
 }
 
 void TAnal::Paint() {

@@ -71,11 +71,13 @@ void Canvas::Polyline(int x1, int y1, int x2, int y2) {
   Line(x1, y1, x2, y2);
 }
 
-// Bresenham over the major axis, without the end pixel. The pixel of each
-// major step is the nearest to the true line, a tie going to the larger minor
-// coordinate; it is always computed from the end with the smaller major
-// coordinate, so a line sets the same pixels in both directions. Only the
-// steps inside the surface are walked, so far-away endpoints cost nothing.
+// Bresenham over the major axis, without the end pixel, as GDI's diamond rule
+// for cosmetic lines sets them: the pixel of each major step is the nearest to
+// the true line, a tie going to the smaller minor coordinate (the upper pixel
+// of a flat line, the left one of a steep line). It is computed from the end
+// with the smaller major coordinate, so a line sets the same pixels in both
+// directions. Only the steps inside the surface are walked, so far-away
+// endpoints cost nothing.
 void Canvas::Line(int x0, int y0, int x1, int y1) {
   if (target_ == nullptr || target_->isNull()) return;
   const i64 dx = i64(x1) - x0;
@@ -107,10 +109,10 @@ void Canvas::Line(int x0, int y0, int x1, int y1) {
   last = std::min<i64>(last, majorSize - 1);
   if (first > last) return;
 
-  // m(M) = mi0 + floor((2 (M - mA0) dm + dM) / (2 dM)), kept as quotient and
-  // remainder while M steps by one.
+  // m(M) = mi0 + floor((2 (M - mA0) dm + dM - 1) / (2 dM)), kept as quotient
+  // and remainder while M steps by one.
   const i64 den = 2 * dM;
-  const i128 num = i128(2) * (first - mA0) * dm + dM;
+  const i128 num = i128(2) * (first - mA0) * dm + dM - 1;
   const i128 q = FloorDiv(num, den);
   i64 rem = i64(num - q * den);
   i128 minorStart = i128(mi0) + q;
@@ -153,8 +155,10 @@ void Canvas::Fill(i64 x1, i64 y1, i64 x2, i64 y2, QRgb color, bool xorMode) {
   y2 = std::min<i64>(y2, target_->height());
   if (x1 >= x2 || y1 >= y2) return;
   const QRgb xorBits = color & 0x00FFFFFFu;
+  auto* bits = reinterpret_cast<QRgb*>(target_->bits());
+  const i64 stride = target_->bytesPerLine() / i64(sizeof(QRgb));
   for (i64 y = y1; y < y2; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(target_->scanLine(int(y)));
+    QRgb* line = bits + y * stride;
     if (xorMode) {
       for (i64 x = x1; x < x2; ++x) line[x] ^= xorBits;
     } else {

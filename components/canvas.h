@@ -26,6 +26,7 @@ inline constexpr unsigned TA_BASELINE = 24;
 
 struct TPen {
   TColor Color = clBlack;
+  // Kept for the charts' pen width; lines are one pixel wide whatever it holds.
   int Width = 1;
   TPenMode Mode = pmCopy;
 };
@@ -83,19 +84,21 @@ class Canvas {
   QPoint PenPos() const { return pos_; }
   // Two-point polyline: neither uses nor moves the pen position.
   void Polyline(int x1, int y1, int x2, int y2);
-  // Outline in the pen colour, inside in the brush colour; right and bottom
-  // edges exclusive.
+  // Outline in the pen colour, inside in the brush colour, both under the pen
+  // mode; right and bottom edges exclusive.
   void Rectangle(int x1, int y1, int x2, int y2);
-  // Brush only, right and bottom edges exclusive.
+  // Brush only, always copied; right and bottom edges exclusive.
   void FillRect(int x1, int y1, int x2, int y2);
 
   void SetTextAlign(unsigned flags) { align_ = flags; }
   unsigned TextAlign() const { return align_; }
   // Text in the font colour on an opaque background in the brush colour.
   void TextOut(int x, int y, const QString& text);
-  // The same, turned 90 degrees counter-clockwise (runs upward).
+  // The same, turned 90 degrees counter-clockwise (runs upward); the
+  // alignment holds in the turned frame, as for a font of escapement 900.
   void TextOutRotated(int x, int y, const QString& text);
   int TextWidth(const QString& text) const;
+  // Ascent plus descent of the font, whatever the text.
   int TextHeight(const QString& text) const;
 
  private:

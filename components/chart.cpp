@@ -1,37 +1,219 @@
 #include "chart.h"
 
-// STUB: to be implemented.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <exception>
+
+#include "axes.h"
+
 namespace quarn {
-int MapX(const AxisState&, double) { return 0; }
-int MapY(const AxisState&, double) { return 0; }
-double Log10(double) { return 0; }
-ChartCore::ChartCore(QWidget* parent, AxisState& s, int marginLeft)
-    : GraphicControl(parent), axis_(s), FMarginLeft(marginLeft) { resize(300, 200); }
-void ChartCore::SetColor(TColor v) { FColor = v; }
-void ChartCore::SetColorGrid(TColor v) { FColorGrid = v; }
-void ChartCore::SetColorText(TColor v) { FColorText = v; }
-void ChartCore::SetColorPoint(TColor v) { FColorPoint = v; }
-void ChartCore::SetColorLine(TColor v) { FColorLine = v; }
-void ChartCore::SetSample(bool v) { FSample = v; }
-void ChartCore::SetXmin(double v) { FXmin = v; }
-void ChartCore::SetXmax(double v) { FXmax = v; }
-void ChartCore::SetXdiv(double v) { FXdiv = v; }
-void ChartCore::SetYmin(double v) { FYmin = v; }
-void ChartCore::SetYmax(double v) { FYmax = v; }
-void ChartCore::SetYdiv(double v) { FYdiv = v; }
-void ChartCore::Paint() { BeginPaint(); if (OnPainted) OnPainted(*this); update(); }
-void ChartCore::PlotLine(double, double, double, double) {}
-void ChartCore::PlotPoint(double, double) {}
-void ChartCore::DrawMarker(int, int) {}
-void ChartCore::DrawSegment(int, int, int, int) {}
-void ChartCore::TextOutVertical(int, int, const QString&) {}
-void ChartCore::DrawAxes(double, double, double, double, double, double) {}
-void ChartCore::DrawLinearXAxis() {}
-void ChartCore::DrawLinearYAxis() {}
+
+namespace {
+
+int Saturate(double pixel) {
+  if (pixel >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (pixel <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(pixel);
+}
+
+// Halves to even. Adding and taking away 1.5 * 2^52 leaves the default
+// rounding to do it inline; nearbyint is a library call and the charts map
+// tens of thousands of points per paint.
+double RoundHalfEven(double v) {
+  constexpr double kShift = 6755399441055744.0;
+  if (std::fabs(v) < 2251799813685248.0) return (v + kShift) - kShift;
+  return std::nearbyint(v);
+}
+
+// Round(size × t); a zero range or a NaN gives a NaN t, which lands on the
+// plot corner.
+double ScaledOffset(int size, double value, double minimum, double maximum) {
+  const double t = (value - minimum) / (maximum - minimum);
+  const double offset = RoundHalfEven(static_cast<double>(size) * t);
+  return std::isnan(offset) ? 0.0 : offset;
+}
+
+}  // namespace
+
+int MapX(const AxisState& state, double x) {
+  return Saturate(static_cast<double>(state.PlotLeft) +
+                  ScaledOffset(state.PlotWidth, x, state.AxisXmin, state.AxisXmax));
+}
+
+int MapY(const AxisState& state, double y) {
+  return Saturate(static_cast<double>(state.PlotTop) + static_cast<double>(state.PlotHeight) -
+                  ScaledOffset(state.PlotHeight, y, state.AxisYmin, state.AxisYmax));
+}
+
+double Log10(double x) {
+  return static_cast<double>(std::log(static_cast<long double>(x)) / std::log(10.0L));
+}
+
+ChartCore::ChartCore(QWidget* parent, AxisState& classState, int marginLeft)
+    : GraphicControl(parent), axis_(classState), FMarginLeft(marginLeft) {
+  canvas().Font.Name = QStringLiteral("ARIAL");
+  resize(300, 200);
+}
+
+void ChartCore::SetColor(TColor value) {
+  Store(FColor, value);
+}
+void ChartCore::SetColorGrid(TColor value) {
+  Store(FColorGrid, value);
+}
+void ChartCore::SetColorText(TColor value) {
+  Store(FColorText, value);
+}
+void ChartCore::SetColorPoint(TColor value) {
+  FColorPoint = value;
+}
+void ChartCore::SetColorLine(TColor value) {
+  FColorLine = value;
+}
+void ChartCore::SetSample(bool value) {
+  Store(FSample, value);
+}
+void ChartCore::SetXmin(double value) {
+  StoreRange(FXmin, value);
+}
+void ChartCore::SetXmax(double value) {
+  StoreRange(FXmax, value);
+}
+void ChartCore::SetXdiv(double value) {
+  StoreRange(FXdiv, value);
+}
+void ChartCore::SetYmin(double value) {
+  StoreRange(FYmin, value);
+}
+void ChartCore::SetYmax(double value) {
+  StoreRange(FYmax, value);
+}
+void ChartCore::SetYdiv(double value) {
+  StoreRange(FYdiv, value);
+}
+
+template <typename T>
+void ChartCore::Store(T& field, T value) {
+  if (field == value) return;
+  field = value;
+  Paint();
+}
+
+void ChartCore::StoreRange(double& field, double value) {
+  if (std::isnan(value)) return;
+  Store(field, value);
+}
+
+void ChartCore::Paint() {
+  BeginPaint();
+  const bool outerPaint = painting_;
+  painting_ = true;
+  axis_.PlotLeft = FMarginLeft;
+  axis_.PlotTop = FMarginTop;
+  axis_.PlotWidth = width() - FMarginLeft - FMarginRight;
+  axis_.PlotHeight = height() - FMarginTop - FMarginBottom;
+  Canvas& c = canvas();
+  c.Brush.Color = FColor;
+  c.FillRect(0, 0, width(), height());
+  c.Pen.Width = FPenWidth;
+  c.Pen.Color = FColorGrid;
+  c.Font.Color = FColorText;
+  DrawAxes(FXmin, FXmax, FXdiv, FYmin, FYmax, FYdiv);
+  if (FSample) {
+    PlotLine(10, 10, 25, 25);
+    PlotPoint(25, 25);
+  }
+  if (OnPainted) OnPainted(*this);
+  painting_ = outerPaint;
+}
+
+void ChartCore::DrawAxes(double xmin, double xmax, double xdiv, double ymin, double ymax,
+                         double ydiv) {
+  if (!(xdiv > 0)) xdiv = (xmax - xmin) / 10;
+  if (!(ydiv > 0)) ydiv = (ymax - ymin) / 10;
+  if (!(xmax > xmin) || !(ymax > ymin)) return;
+  axis_.AxisXmin = xmin;
+  axis_.AxisXmax = xmax;
+  axis_.AxisYmin = ymin;
+  axis_.AxisYmax = ymax;
+  axis_.AxisXstep = xdiv;
+  axis_.AxisYstep = ydiv;
+  try {
+    DrawLinearXAxis();
+    DrawLinearYAxis();
+  } catch (const std::exception&) {
+    // An axis that cannot be drawn stays as far as it got; the paint goes on.
+  }
+}
+
+void ChartCore::PlotLine(double x1, double y1, double x2, double y2) {
+  Canvas& c = canvas();
+  c.Pen.Color = FColorLine;
+  c.MoveTo(MapX(x1), MapY(y1));
+  c.LineTo(MapX(x2), MapY(y2));
+  Drawn();
+}
+
+void ChartCore::PlotPoint(double x, double y) {
+  canvas().Pen.Color = FColorPoint;
+  DrawMarker(MapX(x), MapY(y));
+}
+
+void ChartCore::DrawMarker(int x, int y) {
+  // Each side leaves out its end pixel, which the next one starts on, so every
+  // outline pixel is set once and an XOR marker drawn twice vanishes.
+  const int s = FMarkerSize;
+  const auto sat = [](long long v) {
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+  };
+  const int top = sat(static_cast<long long>(y) - s);
+  const int bottom = sat(static_cast<long long>(y) + s);
+  const int left = sat(static_cast<long long>(x) - s);
+  const int right = sat(static_cast<long long>(x) + s);
+  DrawSegment(x, top, right, y);
+  DrawSegment(right, y, x, bottom);
+  DrawSegment(x, bottom, left, y);
+  DrawSegment(left, y, x, top);
+}
+
+void ChartCore::DrawSegment(int x1, int y1, int x2, int y2) {
+  canvas().Polyline(x1, y1, x2, y2);
+  Drawn();
+}
+
+void ChartCore::TextOutVertical(int x, int y, const QString& text) {
+  if (text.isEmpty()) return;
+  Canvas& c = canvas();
+  const TFont font = c.Font;
+  c.Font.Bold = false;
+  c.Font.Italic = false;
+  c.TextOutRotated(x, y, text);
+  c.Font = font;
+}
+
+void ChartCore::Drawn() {
+  // Drawing outside a paint (a timer tick) must reach the screen too.
+  if (!painting_) update();
+}
+
 TDia3::TDia3(QWidget* parent) : ChartCore(parent, State(), 70) {}
-AxisState& TDia3::State() { static AxisState s; return s; }
-void TDia3::DrawLinearYAxis() {}
+
+AxisState& TDia3::State() {
+  static AxisState state;
+  return state;
+}
+
 TDiagram::TDiagram(QWidget* parent) : ChartCore(parent, State(), 60) {}
-AxisState& TDiagram::State() { static AxisState s; return s; }
-Canvas& TDiagram::GetCanvas() { FlushPaint(); return canvas(); }
+
+AxisState& TDiagram::State() {
+  static AxisState state;
+  return state;
+}
+
+Canvas& TDiagram::GetCanvas() {
+  FlushPaint();
+  return canvas();
+}
+
 }  // namespace quarn

@@ -86,10 +86,20 @@ class ChartCore : public GraphicControl {
   ChartCore(QWidget* parent, AxisState& classState, int marginLeft);
   virtual void DrawLinearXAxis();
   virtual void DrawLinearYAxis();
+  // The Y axis; rangeColumns adds the time chart's two further label columns
+  // and its two-pixel zero line.
+  void DrawYAxis(bool rangeColumns);
 
   AxisState& axis_;
 
  private:
+  template <typename T>
+  void Store(T& field, T value);
+  // NaN compares unordered and counts as the value already held.
+  void StoreRange(double& field, double value);
+  void Drawn();
+
+  bool painting_ = false;
   TColor FColor = clWindow;
   TColor FColorText = clBlack;
   TColor FColorLine = clGreen;
@@ -97,7 +107,7 @@ class ChartCore : public GraphicControl {
   int FPenWidth = 1;
   TColor FColorPoint = clMaroon;
   bool FSample = false;
-  int FMarginLeft;
+  int FMarginLeft = 0;
   int FMarginRight = 30;
   int FMarginTop = 30;
   int FMarginBottom = 50;

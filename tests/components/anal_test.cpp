@@ -275,6 +275,15 @@ TEST(AnalCreate, InitialStateAndAPaintWithoutSize) {
 
   meter.SetValue(100);
   EXPECT_EQ(meter.Surface().size(), QSize(190, 145));
+  // Default scale, five intervals: the minor tick at 90 degrees runs from
+  // (95, 26) down to (95, 33), end left out; the face is clWindow.
+  const QImage& img = meter.Surface();
+  const QRgb face = meter.canvas().Resolve(clWindow);
+  for (int y = 26; y <= 32; ++y) EXPECT_EQ(img.pixel(95, y), kBlack) << y;
+  EXPECT_EQ(img.pixel(95, 25), face);
+  EXPECT_EQ(img.pixel(95, 33), face);
+  EXPECT_EQ(img.pixel(0, 91), face);
+  EXPECT_EQ(img.pixel(0, 92), meter.canvas().Resolve(clInactiveCaption));
   quarn::test::SaveTestImage(meter.Surface(), QStringLiteral("anal_initial_190x145.png"));
 
   meter.resize(0, 0);

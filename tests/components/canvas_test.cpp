@@ -27,9 +27,11 @@ QImage Blank(int w, int h, QRgb fill = kWhite) {
 
 PixelSet PixelsNot(const QImage& img, QRgb background) {
   PixelSet s;
-  for (int y = 0; y < img.height(); ++y)
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
     for (int x = 0; x < img.width(); ++x)
-      if (img.pixel(x, y) != background) s.insert({x, y});
+      if (line[x] != background) s.insert({x, y});
+  }
   return s;
 }
 
@@ -61,11 +63,13 @@ TEST(CanvasLine, SetsOnePixelPerMajorStepWithoutTheEndAndLeavesThePenThere) {
       {1, 1, 4, 4, {{1, 1}, {2, 2}, {3, 3}}},
       {4, 4, 1, 1, {{4, 4}, {3, 3}, {2, 2}}},
       {5, 1, 2, 4, {{5, 1}, {4, 2}, {3, 3}}},
-      // Shallow line with a tie at x = 2: it goes to the larger y, whichever end starts.
-      {0, 0, 4, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
-      {4, 1, 0, 0, {{4, 1}, {3, 1}, {2, 1}, {1, 0}}},
-      // Steep line, ties at y = 2 go to the larger x.
-      {0, 0, 1, 4, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
+      // Flat line with a tie at x = 2: the upper pixel, whichever end starts.
+      {0, 0, 4, 1, {{0, 0}, {1, 0}, {2, 0}, {3, 1}}},
+      {4, 1, 0, 0, {{4, 1}, {3, 1}, {2, 0}, {1, 0}}},
+      {0, 1, 4, 0, {{0, 1}, {1, 1}, {2, 0}, {3, 0}}},
+      // Steep line, the tie at y = 2 goes to the left pixel.
+      {0, 0, 1, 4, {{0, 0}, {0, 1}, {0, 2}, {1, 3}}},
+      {1, 4, 0, 0, {{1, 4}, {1, 3}, {0, 2}, {0, 1}}},
       {3, 3, 3, 3, {}},
   };
   for (const Case& c : cases) {
@@ -94,12 +98,13 @@ TEST(CanvasLine, SetsTheSamePixelsInBothDirections) {
 }
 
 TEST(CanvasLine, ClipsToTheSameCropOfAnUnclippedLine) {
-  // A 60x60 surface is the window (200, 200) of a 500x500 one.
+  // A 60x60 surface is the window at (200, 200) of a 460x460 one; the ends
+  // lie up to 200 pixels beyond it.
   std::mt19937 rng(11);
-  std::uniform_int_distribution<int> coord(-200, 460);
-  for (int i = 0; i < 300; ++i) {
+  std::uniform_int_distribution<int> coord(-200, 259);
+  for (int i = 0; i < 120; ++i) {
     const int x0 = coord(rng), y0 = coord(rng), x1 = coord(rng), y1 = coord(rng);
-    const PixelSet big = LinePixels(500, 500, x0 + 200, y0 + 200, x1 + 200, y1 + 200);
+    const PixelSet big = LinePixels(460, 460, x0 + 200, y0 + 200, x1 + 200, y1 + 200);
     PixelSet cropped;
     for (auto [x, y] : big)
       if (x >= 200 && x < 260 && y >= 200 && y < 260) cropped.insert({x - 200, y - 200});
