@@ -96,7 +96,6 @@ void TForm1::yttimerTimer() {
     ytdiagram->FlushPaint();
     DrawTimeStep(*ytdiagram, std::span(TimeStore.get(), kTimeStoreRecords), TimeStoreCount,
                  ChannelMask);
-    ytdiagram->update();
   }
   ++TimeStoreCount;
 }
