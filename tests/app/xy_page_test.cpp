@@ -337,6 +337,23 @@ TEST_F(XyPageTest, FullRecordingStopsWith8190Points) {
   EXPECT_TRUE(lines[8191].isEmpty());
 }
 
+// Without a port every cycle reads 0: the cursor goes there, and a running
+// recording stores it like any reading.
+TEST_F(XyPageTest, WithoutAPortTheTickReadsZero) {
+  form->Button2->click();
+  Readings({900, 0, 0, 0, 0, 900});
+  Tick();
+  ClosePort();
+  ASSERT_FALSE(PortIsOpen());
+  Tick();
+  EXPECT_EQ(form->CursorX, 0.0);
+  EXPECT_EQ(form->CursorY, 0.0);
+  ASSERT_EQ(form->XyStoreCount, 2);
+  EXPECT_EQ(Slot(1, 2), 0);
+  EXPECT_EQ(Slot(1, 7), 0);
+  EXPECT_TRUE(ShowsFreshPicture("xy_no_port"));
+}
+
 TEST_F(XyPageTest, RecordingIndicatorFollowsStartAndStop) {
   EXPECT_EQ(form->Shape8->BrushColor(), clBtnFace);
   form->Button2->click();
