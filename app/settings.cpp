@@ -18,8 +18,11 @@ namespace {
 // cap keeps a path like /dev/zero from eating memory.
 constexpr qint64 kMaxFileBytes = 1 << 20;
 
+// The line without its CR and without the byte order mark some editors put
+// at the start of a file.
 QByteArray WithoutCr(const QByteArray& line) {
-  return line.endsWith('\r') ? line.chopped(1) : line;
+  const QByteArray text = line.startsWith("\xEF\xBB\xBF") ? line.mid(3) : line;
+  return text.endsWith('\r') ? text.chopped(1) : text;
 }
 
 // The name of a section header line, or nullopt.

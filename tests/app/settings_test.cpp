@@ -76,6 +76,8 @@ TEST(IniWithValue, ReplacesOrAddsTheKeyAndKeepsEveryOtherLine) {
        "[Other]\na=b\n[Quarn610]\nCOM=2\n"},
       {"CRLF kept", "[Quarn610]\r\nCOM=3\r\nTimer1=7\r\n", "[Quarn610]\r\nCOM=2\r\nTimer1=7\r\n"},
       {"CRLF section appended", "[Other]\r\na=b\r\n", "[Other]\r\na=b\r\n[Quarn610]\r\nCOM=2\r\n"},
+      {"byte order mark kept", "\xEF\xBB\xBF[Quarn610]\nCOM=3\n",
+       "\xEF\xBB\xBF[Quarn610]\nCOM=2\n"},
       {"commented key is not the key", "[Quarn610]\n;COM=3\n", "[Quarn610]\n;COM=3\nCOM=2\n"},
       {"garbage lines kept", "\x01\xff junk\n[Quarn610\nCOM=1\n",
        "\x01\xff junk\n[Quarn610\nCOM=1\n[Quarn610]\nCOM=2\n"},
@@ -88,6 +90,7 @@ TEST(IniWithValue, ReplacesOrAddsTheKeyAndKeepsEveryOtherLine) {
 TEST(IniValue, ReadsTheKeyOfItsOwnSectionOnly) {
   const QByteArray ini = "COM=9\n[Other]\nCOM=8\n[QUARN610]\n Com = 3 \n[Quarn610]\nCOM=1\n";
   EXPECT_EQ(IniValue(ini, "Quarn610", "COM"), "3");
+  EXPECT_EQ(IniValue("\xEF\xBB\xBF[Quarn610]\r\nCOM=1\r\n", "Quarn610", "COM"), "1");
   EXPECT_TRUE(IniValue(ini, "Quarn610", "Timer1").isNull());
   EXPECT_TRUE(IniValue("[Quarn610]\nCOM=\n", "Quarn610", "COM").isEmpty());
   EXPECT_FALSE(IniValue("[Quarn610]\nCOM=\n", "Quarn610", "COM").isNull());

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
@@ -247,20 +248,32 @@ TEST_F(Window, Timer1IntervalFromTheSettingNeverSpins) {
   }
 }
 
-TEST_F(Window, PageChangesSwitchTimer1Only) {
+TEST_F(Window, PageChangesSwitchTimer1AndReReadTheTimePagesBoxes) {
   auto form = Start();
   const auto page = [&](QWidget* sheet) { form->PageControl1->setCurrentWidget(sheet); };
+  // Boxes changed without their click handler: only the page change reads them.
+  const auto untick = [](QCheckBox* box) {
+    const QSignalBlocker quiet(box);
+    box->setChecked(false);
+  };
+  untick(form->CH3);
   page(form->TabSheet3);
+  EXPECT_EQ(form->ChannelMask, 0);
   EXPECT_FALSE(form->Timer1->isActive());
   EXPECT_FALSE(form->Timer1Enabled());
   EXPECT_TRUE(form->xytimer->isActive());
   page(form->TabSheet2);
   EXPECT_FALSE(form->Timer1->isActive());
+  EXPECT_EQ(form->ChannelMask, 0b111011);
+  untick(form->CH6);
   page(form->TabSheet1);
+  EXPECT_EQ(form->ChannelMask, 0b111011);
   EXPECT_TRUE(form->Timer1->isActive());
   EXPECT_TRUE(form->Timer1Enabled());
   EXPECT_TRUE(form->xytimer->isActive());
   EXPECT_FALSE(form->yttimer->isActive());
+  page(form->TabSheet2);
+  EXPECT_EQ(form->ChannelMask, 0b011011);
 }
 
 TEST_F(Window, ClosingReleasesTheBreakAndNothingElse) {
