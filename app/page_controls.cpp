@@ -1,6 +1,7 @@
 #include "page_controls.h"
 
 #include <QFrame>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,6 +18,14 @@ QToolButton* NewCopyButton(QWidget* parent) {
   button->setIcon(QIcon(CopyGlyph()));
   button->setIconSize(QSize(20, 19));
   button->setToolTip(QStringLiteral("Kopieren als Text"));
+  return button;
+}
+
+QPushButton* NewStartButton(QWidget* parent, const QString& hint) {
+  auto* button = new QPushButton(QStringLiteral("&Start"), parent);
+  button->setGeometry(4, 4, 73, 25);
+  button->setToolTip(hint);
+  button->setDefault(true);
   return button;
 }
 

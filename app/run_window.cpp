@@ -12,7 +12,8 @@ namespace quarn {
 
 namespace {
 
-constexpr int kNoDisplayExit = 2;
+// The exit code of the window's own failures.
+constexpr int kNoDisplayExit = 1;
 
 void SayNoDisplay() {
   std::fputs(

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,10 +17,7 @@ namespace quarn {
 void TForm1::BuildTimePage() {
   Panel7 = NewToolBar(TabSheet2);
 
-  YTBUTTON = new QPushButton(QStringLiteral("&Start"), Panel7);
-  YTBUTTON->setGeometry(4, 4, 73, 25);
-  YTBUTTON->setToolTip(QStringLiteral("Start/Stop der Messung"));
-  YTBUTTON->setDefault(true);
+  YTBUTTON = NewStartButton(Panel7, QStringLiteral("Start/Stop der Messung"));
 
   SpeedButton1 = NewCopyButton(Panel7);
 

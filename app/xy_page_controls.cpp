@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
 
@@ -45,10 +44,7 @@ void TForm1::BuildXyPage() {
   Panel8 = NewToolBar(TabSheet3);
 
   // Created in the tab order: Button2, CHX, CHY, XYTIME, xygauge.
-  Button2 = new QPushButton(QStringLiteral("&Start"), Panel8);
-  Button2->setGeometry(4, 4, 73, 25);
-  Button2->setToolTip(QStringLiteral("Stat/Stop einer Messung"));
-  Button2->setDefault(true);
+  Button2 = NewStartButton(Panel8, QStringLiteral("Stat/Stop einer Messung"));
 
   SpeedButton3 = NewCopyButton(Panel8);
 

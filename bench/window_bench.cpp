@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "anal.h"
+#include "clock.h"
 #include "form1.h"
 #include "port.h"
 #include "simulated_box.h"
@@ -27,6 +28,28 @@ double ResidentBytes() {
   statm >> pages >> resident;
   return double(resident) * double(::sysconf(_SC_PAGESIZE));
 }
+
+// The first window of the process: what creating and showing it adds to the
+// resident memory (every control, both stores, the pages' first paints, Qt's
+// lazily loaded fonts and styles).
+void BM_FirstWindowMemory(benchmark::State& state) {
+  quarn::FakeClock clock(0, 1);  // no real time in the box's power-up pause
+  quarn::SetClock(&clock);
+  SimulatedBoxDriver box(SimulatedBoxDriver::DemoSignal());
+  quarn::SetLineDriver(&box);
+  QTemporaryDir dir;
+  for (auto _ : state) {
+    const double before = ResidentBytes();
+    quarn::TForm1 form(dir.filePath("QUARN610.INI"));
+    form.show();
+    QCoreApplication::processEvents();
+    state.counters["rss_growth_MiB"] = (ResidentBytes() - before) / (1024.0 * 1024.0);
+    quarn::ClosePort();
+  }
+  quarn::SetLineDriver(nullptr);
+  quarn::SetClock(nullptr);
+}
+BENCHMARK(BM_FirstWindowMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One Timer1 tick with a port open: seven read cycles, six meter paints (the
 // readings alternate, so every meter moves) and six labels.
@@ -54,26 +77,25 @@ void BM_OverviewTick(benchmark::State& state) {
 }
 BENCHMARK(BM_OverviewTick)->Unit(benchmark::kMicrosecond);
 
-// Creating the window and showing it: every control, both stores, the first
-// paint of each page's components, the port opened.
+// Creating the window and showing it (the port opened, the pages' first
+// paints), with the box's 100 ms power-up pause taken off by a fake clock.
 void BM_WindowStart(benchmark::State& state) {
+  quarn::FakeClock clock(0, 1);
+  quarn::SetClock(&clock);
   SimulatedBoxDriver box(SimulatedBoxDriver::DemoSignal());
   quarn::SetLineDriver(&box);
   QTemporaryDir dir;
-  double grown = 0;
   for (auto _ : state) {
-    const double before = ResidentBytes();
     auto form = std::make_unique<quarn::TForm1>(dir.filePath("QUARN610.INI"));
     form->show();
     QCoreApplication::processEvents();
     state.PauseTiming();
-    grown = ResidentBytes() - before;
     form.reset();
     quarn::ClosePort();
     state.ResumeTiming();
   }
-  state.counters["rss_growth_MiB_last_window"] = grown / (1024.0 * 1024.0);
   quarn::SetLineDriver(nullptr);
+  quarn::SetClock(nullptr);
 }
 BENCHMARK(BM_WindowStart)->Unit(benchmark::kMillisecond);
 

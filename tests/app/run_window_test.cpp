@@ -18,7 +18,7 @@ TEST(RunWindow, WithoutADisplayItSaysSoNamesTheHeadlessCommandAndFails) {
   testing::internal::CaptureStderr();
   const int code = RunWindow(WindowOptions{}, argc, argv);
   const std::string message = testing::internal::GetCapturedStderr();
-  EXPECT_NE(code, 0);
+  EXPECT_EQ(code, 1);  // the window's own failure
   EXPECT_NE(message.find("no display"), std::string::npos) << message;
   EXPECT_NE(message.find("quarn610 read"), std::string::npos) << message;
   EXPECT_NE(message.find("xvfb-run"), std::string::npos) << message;

@@ -1,0 +1,405 @@
+#include <array>
+#include <memory>
+#include <random>
+
+#include <gtest/gtest.h>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include "chart.h"
+#include "clock.h"
+#include "form1.h"
+#include "image_compare.h"
+#include "port.h"
+#include "shape.h"
+#include "simulated_box.h"
+#include "terminals.h"
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << text.toStdString();
+}
+
+namespace quarn {
+namespace {
+
+constexpr QRgb kLime = 0xFF00FF00;
+
+// The window on a simulated box with readings the test sets. Its timers are
+// stopped: the test runs every tick itself.
+class XyPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetClock(&clock);
+    SetLineDriver(&box);
+    ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
+    SetDtr(false);
+    SetRts(false);
+    SetBreak(true);
+    form = std::make_unique<TForm1>(dir.filePath("QUARN610.INI"));
+    form->xytimer->stop();
+    form->Timer1->stop();
+    chart().resize(420, 320);
+    chart().Invalidate();
+    chart().FlushPaint();
+  }
+  void TearDown() override {
+    form.reset();
+    SetLineDriver(nullptr);
+    SetClock(nullptr);
+  }
+
+  TDiagram& chart() { return *form->xydiagram; }
+  int tx() const { return form->CHX->value(); }
+  int ty() const { return form->CHY->value(); }
+  bool Recording() const { return form->Button2->text() == QStringLiteral("&Stop"); }
+
+  // Raw readings of terminals 2..7 from now on.
+  void Readings(const std::array<int, 6>& raw) {
+    readings = raw;
+    box.SetSignal(SimulatedBoxDriver::ConstantSignal(readings));
+  }
+  void Reading(int terminal, int raw) {
+    readings[static_cast<std::size_t>(terminal - 2)] = raw;
+    Readings(readings);
+  }
+  void Tick() { form->xytimerTimer(); }
+  const XyRecord& Point(int i) const { return form->XyStore[static_cast<std::size_t>(i)]; }
+  int Slot(int i, int terminal) const { return Point(i)[static_cast<std::size_t>(terminal)]; }
+
+  // What the chart must show: a fresh paint, which redraws the trace, and
+  // the cursor over it. Leaves the page state as it found it.
+  QImage FreshPicture() {
+    const double cursorX = form->CursorX;
+    const double cursorY = form->CursorY;
+    chart().Paint();
+    if (cursorX >= 0) {
+      Canvas& canvas = chart().GetCanvas();
+      canvas.Pen.Mode = pmXor;
+      chart().PlotPoint(RawToVolts(tx(), cursorX), RawToVolts(ty(), cursorY));
+      canvas.Pen.Mode = pmCopy;
+    }
+    form->CursorX = cursorX;
+    form->CursorY = cursorY;
+    return chart().Surface().copy();
+  }
+
+  ::testing::AssertionResult ShowsFreshPicture(const QString& name) {
+    if (chart().IsDirty()) return ::testing::AssertionFailure() << "a paint is still pending";
+    if (chart().canvas().Pen.Mode != pmCopy) return ::testing::AssertionFailure() << "pen in XOR";
+    const QImage actual = chart().Surface().copy();
+    return test::ImagesEqual(actual, FreshPicture(), name);
+  }
+
+  QRgb Pixel(double xVolts, double yVolts) {
+    return chart().Surface().pixel(chart().MapX(xVolts), chart().MapY(yVolts));
+  }
+
+  FakeClock clock{1000, 1};
+  std::array<int, 6> readings{512, 512, 512, 512, 512, 512};
+  SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal(readings)};
+  QTemporaryDir dir;
+  std::unique_ptr<TForm1> form;
+};
+
+TEST_F(XyPageTest, CursorFollowsTheReadingsWithoutRecording) {
+  Readings({700, 100, 200, 300, 400, 260});
+  Tick();
+  EXPECT_EQ(form->CursorX, 700.0);
+  EXPECT_EQ(form->CursorY, 260.0);
+  EXPECT_EQ(form->XyStoreCount, 0);
+  EXPECT_TRUE(ShowsFreshPicture("xy_cursor_idle"));
+  Reading(2, 100);
+  Tick();
+  EXPECT_EQ(form->CursorX, 100.0);
+  EXPECT_TRUE(ShowsFreshPicture("xy_cursor_moved"));
+}
+
+TEST_F(XyPageTest, UnchangedReadingsRecordNothingUntilARepaint) {
+  form->Button2->click();
+  ASSERT_TRUE(Recording());
+  Readings({600, 0, 0, 0, 0, 400});
+  Tick();
+  Reading(2, 650);
+  Tick();
+  ASSERT_EQ(form->XyStoreCount, 2);
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_EQ(form->XyStoreCount, 2);
+  EXPECT_EQ(form->xygauge->value(), 1);
+
+  // A repaint forgets the cursor, so the next tick records the same reading
+  // again: a segment of zero length.
+  chart().Invalidate();
+  Tick();
+  ASSERT_EQ(form->XyStoreCount, 3);
+  EXPECT_EQ(Point(2), Point(1));
+  EXPECT_EQ(Slot(2, 2), 650);
+  EXPECT_EQ(Slot(2, 7), 400);
+  EXPECT_TRUE(ShowsFreshPicture("xy_zero_segment"));
+}
+
+TEST_F(XyPageTest, StartClearsTheTraceAndJoinsPointsInLime) {
+  form->Button2->click();
+  Readings({200, 0, 0, 0, 0, 200});
+  Tick();
+  Readings({800, 0, 0, 0, 0, 800});
+  Tick();
+  ASSERT_EQ(form->XyStoreCount, 2);
+  const double from = RawToVolts(2, 200);
+  const double to = RawToVolts(2, 800);
+  EXPECT_EQ(Pixel(from, from), kLime);  // a line's first pixel is set
+  const int middle = chart().MapX((from + to) / 2);
+  const int row = chart().MapY((from + to) / 2);
+  const QImage& picture = chart().Surface();
+  EXPECT_TRUE(picture.pixel(middle, row - 1) == kLime || picture.pixel(middle, row) == kLime ||
+              picture.pixel(middle, row + 1) == kLime);
+
+  form->Button2->click();  // Stop
+  EXPECT_FALSE(Recording());
+  EXPECT_EQ(form->XyStoreCount, 2);
+  form->Button2->click();  // Start again: the old trace goes, the store stays
+  EXPECT_EQ(form->XyStoreCount, 0);
+  EXPECT_EQ(form->xygauge->maximum(), 8192);
+  EXPECT_EQ(form->xygauge->value(), 0);
+  EXPECT_EQ(Slot(1, 2), 800);
+  Readings({300, 0, 0, 0, 0, 700});
+  Tick();
+  EXPECT_NE(Pixel(from, from), kLime);
+  EXPECT_TRUE(ShowsFreshPicture("xy_restart"));
+}
+
+// The pending paint of Start, a range change or an exposure must be carried
+// out before a tick draws, and the XOR cursor never leaves a mark behind.
+TEST_F(XyPageTest, AnySequenceShowsAFreshPaintWithTraceAndCursor) {
+  std::mt19937 random(6);
+  const auto pick = [&random](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
+  int ticks = 0;
+  for (int step = 0; step < 400; ++step) {
+    switch (pick(0, 9)) {
+      case 0:
+      case 1:
+      case 2:
+        Reading(pick(2, 7), pick(0, 1023));
+        [[fallthrough]];
+      case 3:
+        Tick();
+        ++ticks;
+        ASSERT_TRUE(ShowsFreshPicture(QStringLiteral("xy_sequence_%1").arg(step)))
+            << "step " << step;
+        break;
+      case 4:
+        chart().Invalidate();
+        break;
+      case 5:
+        form->CHX->setValue(pick(2, 7));
+        break;
+      case 6:
+        form->CHY->setValue(pick(2, 7));
+        break;
+      case 7:
+        if (pick(0, 3) == 0) form->Button2->click();
+        break;
+      case 8:
+        // The platform serves the paint request before the next tick.
+        chart().FlushPaint();
+        ASSERT_TRUE(ShowsFreshPicture(QStringLiteral("xy_sequence_%1").arg(step)))
+            << "step " << step;
+        break;
+      default:
+        Tick();
+        ++ticks;
+        break;
+    }
+  }
+  EXPECT_GT(ticks, 100);
+}
+
+TEST_F(XyPageTest, SameTerminalOnBothAxesDrawsTheDiagonal) {
+  form->CHX->setValue(3);
+  form->CHY->setValue(3);
+  EXPECT_EQ(chart().CaptionX(), QStringLiteral("KL3 in V"));
+  EXPECT_EQ(chart().CaptionY(), QStringLiteral("KL3 in V"));
+  EXPECT_EQ(chart().Xmin(), 0.0);
+  EXPECT_EQ(chart().Xmax(), 10.0);
+  EXPECT_EQ(chart().Ymin(), 0.0);
+  EXPECT_EQ(chart().Ymax(), 10.0);
+
+  form->Button2->click();
+  Reading(3, 100);
+  Tick();
+  Reading(3, 900);
+  Tick();
+  ASSERT_EQ(form->XyStoreCount, 2);
+  EXPECT_EQ(form->CursorX, form->CursorY);
+  // Every lime pixel lies on the line from 0 V, 0 V to 10 V, 10 V.
+  const QImage& picture = chart().Surface();
+  const AxisState& axis = chart().Axis();
+  int lime = 0;
+  for (int py = 0; py < picture.height(); ++py) {
+    for (int px = 0; px < picture.width(); ++px) {
+      if (picture.pixel(px, py) != kLime) continue;
+      ++lime;
+      const double along = static_cast<double>(px - axis.PlotLeft) / axis.PlotWidth;
+      const double up = static_cast<double>(axis.PlotTop + axis.PlotHeight - py) / axis.PlotHeight;
+      EXPECT_NEAR(along, up, 2.0 / axis.PlotHeight) << px << "," << py;
+    }
+  }
+  EXPECT_GT(lime, 100);
+  EXPECT_TRUE(ShowsFreshPicture("xy_diagonal"));
+}
+
+TEST_F(XyPageTest, ChannelChangeReadsTheOtherSlots) {
+  // An earlier recording leaves terminal 3's slot in records 0 and 1.
+  form->CHX->setValue(3);
+  form->Button2->click();
+  Readings({0, 111, 0, 0, 0, 500});
+  Tick();
+  Reading(3, 222);
+  Tick();
+  form->Button2->click();
+  form->CHX->setValue(2);
+  EXPECT_EQ(chart().CaptionX(), QStringLiteral("KL2 in V"));
+  EXPECT_EQ(chart().Xmin(), -5.0);
+  EXPECT_EQ(chart().Xmax(), 5.0);
+
+  // The new recording writes only slots 2 and 7 of records 0..2.
+  form->Button2->click();
+  Readings({600, 333, 0, 0, 0, 400});
+  Tick();
+  Reading(2, 650);
+  Tick();
+  Reading(4, 1023);
+  Reading(5, 900);
+  Tick();  // unchanged X and Y: nothing recorded
+  ASSERT_EQ(form->XyStoreCount, 2);
+
+  // X to terminal 4: caption and range at once; the next tick's segment
+  // starts from record 1's slot 4, which this recording never wrote.
+  form->CHX->setValue(4);
+  EXPECT_EQ(chart().CaptionX(), QStringLiteral("KL4 in V"));
+  EXPECT_EQ(chart().Xmin(), -10.0);
+  EXPECT_EQ(chart().Xmax(), 10.0);
+  EXPECT_EQ(form->CursorX, -1.0);
+  Tick();
+  ASSERT_EQ(form->XyStoreCount, 3);
+  EXPECT_EQ(Slot(2, 4), 1023);
+  EXPECT_EQ(Slot(2, 7), 400);
+  EXPECT_EQ(Slot(2, 2), 0);
+  EXPECT_EQ(Slot(2, 3), 0);
+  EXPECT_EQ(Pixel(RawToVolts(4, 0), RawToVolts(7, 400)), kLime);
+  EXPECT_TRUE(ShowsFreshPicture("xy_channel_change"));
+
+  // Copied now, the X column comes from slot 4 (zero in records 0 and 1);
+  // with X back on terminal 3, from the earlier recording.
+  form->SpeedButton3->click();
+  EXPECT_EQ(
+      QGuiApplication::clipboard()->text(),
+      QStringLiteral("KL4 in V\tKL7 in V\r\n-10,02\t-1,10\r\n-10,02\t-1,10\r\n10,00\t-1,10\r\n"));
+  form->CHX->setValue(3);
+  form->SpeedButton3->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            QStringLiteral("KL3 in V\tKL7 in V\r\n1,09\t-1,10\r\n2,17\t-1,10\r\n0,00\t-1,10\r\n"));
+}
+
+TEST_F(XyPageTest, FullRecordingStopsWith8190Points) {
+  form->Button2->click();
+  for (int i = 0; i < kXyCapacity; ++i) {
+    ASSERT_TRUE(Recording()) << "tick " << i;
+    Readings({i % 1024, 0, 0, 0, 0, 1023 - i % 1024});
+    Tick();
+  }
+  EXPECT_FALSE(Recording());
+  EXPECT_EQ(form->XyStoreCount, 8190);
+  EXPECT_EQ(form->xygauge->value(), 8189);
+  EXPECT_EQ(form->xygauge->maximum(), 8192);
+  EXPECT_EQ(form->Shape8->BrushColor(), clBtnFace);
+  // Stored at index 8190 but not counted.
+  EXPECT_EQ(Slot(8190, 2), 8190 % 1024);
+
+  Readings({5, 0, 0, 0, 0, 5});
+  Tick();  // idle again: nothing more is stored
+  EXPECT_EQ(form->XyStoreCount, 8190);
+  EXPECT_EQ(Slot(8191, 2), 0);
+
+  form->SpeedButton3->click();
+  const QString text = QGuiApplication::clipboard()->text();
+  const QStringList lines = text.split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 8192);                          // 8191 lines, each ending in CR LF
+  EXPECT_EQ(lines[8190], QStringLiteral("4,98\t-4,99"));  // point 8189: raw 1021 and 2
+  EXPECT_TRUE(lines[8191].isEmpty());
+}
+
+// Without a port every cycle reads 0: the cursor goes there, and a running
+// recording stores it like any reading.
+TEST_F(XyPageTest, WithoutAPortTheTickReadsZero) {
+  form->Button2->click();
+  Readings({900, 0, 0, 0, 0, 900});
+  Tick();
+  ClosePort();
+  ASSERT_FALSE(PortIsOpen());
+  Tick();
+  EXPECT_EQ(form->CursorX, 0.0);
+  EXPECT_EQ(form->CursorY, 0.0);
+  ASSERT_EQ(form->XyStoreCount, 2);
+  EXPECT_EQ(Slot(1, 2), 0);
+  EXPECT_EQ(Slot(1, 7), 0);
+  EXPECT_TRUE(ShowsFreshPicture("xy_no_port"));
+}
+
+TEST_F(XyPageTest, RecordingIndicatorFollowsStartAndStop) {
+  EXPECT_EQ(form->Shape8->BrushColor(), clBtnFace);
+  form->Button2->click();
+  EXPECT_EQ(form->Shape8->BrushColor(), TColor{0x00FF00});
+  EXPECT_EQ(form->Shape8->PenColor(), TColor{0x00FF00});
+  form->Button2->click();
+  EXPECT_EQ(form->Shape8->BrushColor(), clBtnFace);
+  EXPECT_EQ(form->Shape8->PenColor(), clBtnFace);
+}
+
+TEST_F(XyPageTest, SpeedPositionsSetTheTimerInterval) {
+  const int expected[] = {60000, 5000, 1000, 100, 10};
+  for (int position : {0, 4, 1, 2, 3}) {
+    form->XYTIME->setValue(position);
+    EXPECT_EQ(form->xytimer->interval(), expected[position]) << position;
+  }
+}
+
+TEST_F(XyPageTest, CopyGivesTheHeaderAloneBeforeAnyPoint) {
+  const QString header = QStringLiteral("KL2 in V\tKL7 in V\r\n");
+  form->SpeedButton3->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), header);
+
+  form->Button2->click();
+  Readings({512, 0, 0, 0, 0, 1023});
+  Tick();
+  Readings({0, 0, 0, 0, 0, 512});
+  Tick();
+  form->SpeedButton3->click();  // during the recording: the worked example
+  const QString example = header + QStringLiteral("0,00\t5,00\r\n-5,01\t0,00\r\n");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), example);
+
+  // The same text under a locale with a decimal comma.
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  QGuiApplication::clipboard()->clear();
+  form->SpeedButton3->click();
+  QLocale::setDefault(before);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), example);
+
+  form->Button2->click();  // Stop
+  form->Button2->click();  // Start: no points yet
+  form->SpeedButton3->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), header);
+  EXPECT_EQ(form->XyStoreCount, 0);
+}
+
+}  // namespace
+}  // namespace quarn
