@@ -168,7 +168,6 @@ class TForm1 : public QWidget {
   // Whether Timer1 is switched on (its page is active). With an interval of
   // 0 it is on but never fires, as the settings file asks.
   bool Timer1Enabled() const { return timer1Enabled_; }
-  const Settings& SettingsFile() const { return settings_; }
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -151,6 +151,16 @@ TEST_F(SettingsFile, WritingCreatesTheFolderAndKeepsOtherContent) {
   EXPECT_EQ(QDir(PathOf("sub/dir")).entryList(QDir::Files), QStringList{"QUARN610.INI"});
 }
 
+TEST_F(SettingsFile, ALinkedFileIsWrittenThroughItsLink) {
+  const QString target = PathOf("kept/QUARN610.INI");
+  ASSERT_TRUE(QDir().mkpath(PathOf("kept")));
+  Write(target, "[Quarn610]\nCOM=1\n");
+  ASSERT_TRUE(QFile::link(target, PathOf("link.ini")));
+  ASSERT_TRUE(Settings(PathOf("link.ini")).WriteString("COM", "3"));
+  EXPECT_TRUE(QFileInfo(PathOf("link.ini")).isSymLink());
+  EXPECT_EQ(Read(target), "[Quarn610]\nCOM=3\n");
+}
+
 TEST_F(SettingsFile, APathThatIsNoRegularFileIsNeitherReadNorReplaced) {
   // A directory where the file should be.
   const QString folder = PathOf("QUARN610.INI");

@@ -81,6 +81,16 @@ class TimePage : public ::testing::Test {
     clock_.Set(base_ + offset);
     form_->yttimerTimer();
   }
+  // A stopped run of `samples` samples 20 ms apart, on the screen; a later
+  // run's times count from its own first tick.
+  void RecordAndStop(int samples) {
+    SetReadings({100, 900, 200, 800, 300, 700});
+    Start(kRowTenSeconds);
+    for (int n = 0; n < samples; ++n) TickAt(20u * n);
+    form_->YTBUTTON->click();
+    form_->ytdiagram->FlushPaint();
+    haveBase_ = false;
+  }
   bool Running() const {
     return form_->YTBUTTON->text() == QStringLiteral("&Stop") && form_->yttimer->isActive() &&
            !form_->timeyt->isEnabled();
@@ -253,11 +263,7 @@ TEST_F(TimePage, StopKeepsTheSamplesAndRepaintsThem) {
 }
 
 TEST_F(TimePage, StartClearsTheOldCurvesAndTheExport) {
-  SetReadings({100, 900, 200, 800, 300, 700});
-  Start(kRowTenSeconds);
-  for (std::uint32_t n = 0; n < 4; ++n) TickAt(n * 20);
-  form_->YTBUTTON->click();
-  form_->ytdiagram->FlushPaint();
+  RecordAndStop(4);
 
   Start(kRowTenSeconds);
   EXPECT_EQ(Export(), kHeader);
@@ -268,15 +274,10 @@ TEST_F(TimePage, StartClearsTheOldCurvesAndTheExport) {
 // A pending repaint runs before a tick draws: drawn first, the segment would
 // land on the stale picture (here the previous run's curves).
 TEST_F(TimePage, PendingRepaintRunsBeforeTheTickDraws) {
-  SetReadings({100, 900, 200, 800, 300, 700});
-  Start(kRowTenSeconds);
-  for (std::uint32_t n = 0; n < 4; ++n) TickAt(n * 20);
-  form_->YTBUTTON->click();
-  form_->ytdiagram->FlushPaint();
+  RecordAndStop(4);
 
   SetReadings({900, 100, 800, 200, 700, 300});
   Start(kRowTenSeconds);  // the chart is now only marked for a repaint
-  haveBase_ = false;
   TickAt(0);
   ASSERT_TRUE(form_->ytdiagram->IsDirty());
   const int paints = form_->ytdiagram->PaintCount();
