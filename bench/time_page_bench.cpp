@@ -103,13 +103,3 @@ BENCHMARK(BM_RepaintFullStore)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quarn
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
