@@ -119,12 +119,18 @@ TEST_F(AnalTest, MinorTicksDivideEachIntervalAndStopAtTheRightEnd) {
   const QPoint outer = g.P(49.5, 0.92);
   EXPECT_EQ(At(outer.x(), outer.y()), kBlack);
   EXPECT_EQ(none.pixel(outer.x(), outer.y()), kFaceRgb);
-  // Exactly ten minor ticks: nothing beyond 135 degrees.
-  int changedOutside = 0;
-  for (int y = 0; y < 87; ++y)
-    for (int x = 0; x < 185; ++x)
-      if (meter.Surface().pixel(x, y) != none.pixel(x, y) && x > 167) ++changedOutside;
-  EXPECT_EQ(changedOutside, 0);
+  // Exactly ten minor ticks, half way through each interval, and none after
+  // the tick at 135 degrees (one there would lie at 139.5, inside x < 167).
+  QImage expected = none.copy();
+  Canvas c(&expected);
+  c.Pen.Color = clBlack;
+  for (int i = 0; i < 10; ++i) {
+    const double a = 9.0 * i + 45 + 4.5;
+    const QPoint from = g.P(a, 0.92), to = g.P(a, 0.86);
+    c.MoveTo(from.x(), from.y());
+    c.LineTo(to.x(), to.y());
+  }
+  EXPECT_TRUE(quarn::test::ImagesEqual(meter.Surface(), expected, QStringLiteral("anal_minor")));
 }
 
 // Glyph pixels (font colour) inside a window of the face.
