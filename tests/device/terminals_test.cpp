@@ -73,6 +73,20 @@ TEST(RawToVoltsTest, WorkedValues) {
   EXPECT_EQ(RawToVolts(4, 1023), 10.0);
 }
 
+TEST(RawToVoltsTest, DivisionComesBeforeTheMultiplication) {
+  // Multiplying first, or by a premade factor, moves each of these by one
+  // unit in the last place.
+  const struct {
+    int terminal;
+    double raw;
+    double volts;
+  } cases[] = {
+      {2, 2, -4.990215264187866},   {7, 9, -4.921722113502936}, {3, 11, 0.10752688172043012},
+      {6, 21, 0.20527859237536655}, {4, 9, -9.843444227005872}, {5, 21, -9.608610567514678},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RawToVolts(c.terminal, c.raw), c.volts) << c.terminal;
+}
+
 TEST(RawToVoltsTest, OtherTerminalsGiveZeroAndNegativeRawGivesMinus1000) {
   for (int terminal : {-1, 0, 1, 8, 100}) {
     for (double raw : {0.0, 512.0, 1023.0, 5000.0}) EXPECT_EQ(RawToVolts(terminal, raw), 0.0);
