@@ -14,7 +14,6 @@
 
 #include "clock.h"
 #include "port.h"
-#include "settings.h"
 #include "simulated_box.h"
 
 namespace quarn {
@@ -153,18 +152,12 @@ TEST_F(CliTest, PseudoTerminalIsBusyWhileHeldAndHasNoStatusLines) {
 
 TEST_F(CliTest, SettingsNamingNoValidPortIsRefused) {
   const std::string file = File("odd.ini", "[Quarn610]\nCOM=5\n");
-  if (Settings(QString::fromStdString(file)).ReadInt("COM", 2) != 5) {
-    GTEST_SKIP() << "the settings reader does not read files yet";
-  }
   EXPECT_EQ(Run({"read", "--simulate", "--settings", file}), kExitUsage);
   EXPECT_NE(err.str().find("names port 5"), std::string::npos) << err.str();
 }
 
 TEST_F(CliTest, ReadUsesThePortTheSettingsRemember) {
   const std::string file = File("com3.ini", "[Quarn610]\nCOM=3\n");
-  if (Settings(QString::fromStdString(file)).ReadInt("COM", 2) != 3) {
-    GTEST_SKIP() << "the settings reader does not read files yet";
-  }
   const std::string plain = File("plain", "x");
   EXPECT_EQ(Run({"read", "--settings", file, "--port", "COM3=" + plain}), kExitNotSerial);
   EXPECT_NE(err.str().find("COM3 ("), std::string::npos) << err.str();
