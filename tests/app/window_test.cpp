@@ -285,8 +285,13 @@ TEST_F(Window, PageChangesSwitchTimer1AndReReadTheTimePagesBoxes) {
 TEST_F(Window, ClosingReleasesTheBreakAndNothingElse) {
   auto form = Start();
   ASSERT_TRUE(PortIsOpen());
+  // Timers due at once: the event loop runs until the program has ended,
+  // and no tick may touch the lines after the break is released.
+  form->xytimer->start(0);
+  form->Timer1->start(0);
   driver_.calls.clear();
   form->close();
+  QCoreApplication::processEvents();
   EXPECT_EQ(driver_.calls, std::vector<std::string>{"Break 0"});
   EXPECT_TRUE(PortIsOpen());
 }
