@@ -175,6 +175,12 @@ void TForm1::FitOuterSize() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   FormClose();
+  // The program ends with the window, but Qt's event loop may still deliver
+  // a due tick before it stops; no read cycle may move the lines after the
+  // break is released.
+  Timer1->stop();
+  yttimer->stop();
+  xytimer->stop();
   event->accept();
 }
 

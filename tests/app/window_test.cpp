@@ -3,11 +3,14 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -17,12 +20,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "anal.h"
+#include "chart.h"
 #include "clock.h"
 #include "form1.h"
 #include "port.h"
 #include "recording_driver.h"
+#include "shape.h"
 #include "simulated_box.h"
 
 namespace quarn {
@@ -279,8 +285,13 @@ TEST_F(Window, PageChangesSwitchTimer1AndReReadTheTimePagesBoxes) {
 TEST_F(Window, ClosingReleasesTheBreakAndNothingElse) {
   auto form = Start();
   ASSERT_TRUE(PortIsOpen());
+  // Timers due at once: the event loop runs until the program has ended,
+  // and no tick may touch the lines after the break is released.
+  form->xytimer->start(0);
+  form->Timer1->start(0);
   driver_.calls.clear();
   form->close();
+  QCoreApplication::processEvents();
   EXPECT_EQ(driver_.calls, std::vector<std::string>{"Break 0"});
   EXPECT_TRUE(PortIsOpen());
 }
@@ -356,6 +367,151 @@ TEST_F(Window, WithoutAPortTheOverviewKeepsItsFirstState) {
   const std::array<QString, 6> initial{"Label1", "Label3", "Label3", "Label3", "Label3", "Label1"};
   EXPECT_EQ(Labels(*form), initial);
   for (const TAnal* meter : Meters(*form)) EXPECT_EQ(meter->Value(), 0);
+}
+
+// The window as its layout tables describe it: the texts are the program's
+// own, and the places are where the pages' handlers and the user expect them.
+TEST_F(Window, ControlsCarryTheirTextsPlacesAndFirstStates) {
+  WriteIni("[Quarn610]\nCOM=7\n");
+  auto form = Start();
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Testprogramm für das Quarn 6/10"));
+  ASSERT_EQ(form->PageControl1->count(), 3);
+  EXPECT_EQ(form->PageControl1->tabText(0), QStringLiteral("&Übersicht"));
+  EXPECT_EQ(form->PageControl1->tabText(1), QStringLiteral("&Zeit-Diagramm"));
+  EXPECT_EQ(form->PageControl1->tabText(2), QStringLiteral("&XY-Diagramm"));
+
+  struct Control {
+    const QWidget* widget;
+    QRect place;  // an empty size: only the top left corner is given
+    const char* text;
+    const char* hint;
+  };
+  const auto text = [](const QWidget* w) -> QString {
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+    if (const auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+    if (const auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+    return QString();
+  };
+  const Control controls[] = {
+      {form->Label13, {152, 16, 0, 0}, "Quarn 6/10", ""},
+      {form->Label15, {149, 13, 0, 0}, "Quarn 6/10", ""},
+      {form->GroupBox1, {4, 8, 81, 73}, "Anschluss", ""},
+      {form->COM1, {8, 16, 57, 17}, "Com &1", "Quarn an COM 1 angeschlossen"},
+      {form->COM2, {8, 32, 57, 17}, "Com &2", "Quarn an COM 2 angeschlossen"},
+      {form->COM3, {8, 48, 57, 17}, "Com &3", "Quarn an COM 3 angeschlossen"},
+      {form->Panel1, {0, 88, 201, 161}, "", ""},
+      {form->Panel2, {208, 88, 201, 161}, "", ""},
+      {form->Panel3, {416, 88, 201, 161}, "", ""},
+      {form->Panel4, {2, 256, 201, 161}, "", ""},
+      {form->Panel5, {208, 256, 201, 161}, "", ""},
+      {form->Panel6, {416, 256, 201, 161}, "", ""},
+      {form->Label2, {8, 8, 55, 13}, "Klemme 2", ""},
+      {form->Label4, {8, 8, 55, 13}, "Klemme 3", ""},
+      {form->Label6, {8, 8, 55, 13}, "Klemme 4", ""},
+      {form->Label8, {8, 8, 55, 13}, "Klemme 5", ""},
+      {form->Label10, {8, 8, 55, 13}, "Klemme 6", ""},
+      {form->Label12, {8, 8, 55, 13}, "Klemme 7", ""},
+      {form->Anal1, {8, 24, 185, 129}, "", ""},
+      {form->Shape1, {8, 23, 185, 2}, "", ""},
+      {form->YTBUTTON, {4, 4, 73, 25}, "&Start", "Start/Stop der Messung"},
+      {form->SpeedButton1, {80, 4, 25, 25}, "", "Kopieren als Text"},
+      {form->timeyt, {108, 7, 114, 21}, "", "Messdauer"},
+      {form->CH1, {232, 8, 41, 17}, "K&2", "Klemme 2: -5V..+5V"},
+      {form->CH2, {280, 8, 41, 17}, "K&3", "Klemme 3: 0V..+10V"},
+      {form->CH3, {328, 8, 41, 17}, "K&4", "Klemme 4: -10V..+10V"},
+      {form->CH4, {376, 8, 41, 17}, "K&5", "Klemme 5: -10V..+10V"},
+      {form->CH5, {432, 8, 41, 17}, "K&6", "Klemme 6: 0V..+10V"},
+      {form->CH6, {480, 8, 41, 17}, "K&7", "Klemme 7: -5V..+5V"},
+      {form->Label16, {533, 9, 0, 0}, "Klemmen", ""},
+      {form->Button2, {4, 4, 73, 25}, "&Start", "Stat/Stop einer Messung"},
+      {form->SpeedButton3, {80, 4, 25, 25}, "", "Kopieren als Text"},
+      {form->Label17, {120, 8, 0, 0}, "X:", ""},
+      {form->CHX, {132, 0, 97, 33}, "", "Kanal der X-Achse"},
+      {form->Label18, {236, 8, 0, 0}, "Y:", ""},
+      {form->CHY, {248, 0, 97, 33}, "", "Kanal der Y-Achse"},
+      {form->Label19, {348, 12, 0, 0}, "Speed:", ""},
+      {form->XYTIME, {384, 0, 97, 33}, "", "Meßfolge: Langsam-Schnell"},
+      {form->xygauge, {484, 12, 133, 13}, "", "Meßpunktspeicher"},
+      {form->Shape8, {0, 4, 4, 25}, "", ""},
+      {form->Shape7, {384, -4, 29, 4}, "", ""},
+  };
+  for (const Control& c : controls) {
+    SCOPED_TRACE(text(c.widget).toStdString() + " " + c.widget->toolTip().toStdString());
+    if (c.place.isEmpty())
+      EXPECT_EQ(c.widget->pos(), c.place.topLeft());
+    else
+      EXPECT_EQ(c.widget->geometry(), c.place);
+    EXPECT_EQ(text(c.widget), QString::fromUtf8(c.text));
+    EXPECT_EQ(c.widget->toolTip(), QString::fromUtf8(c.hint));
+  }
+  EXPECT_EQ(form->Panel7->height(), 33);
+  EXPECT_EQ(form->Panel8->height(), 33);
+  EXPECT_EQ(form->GroupBox1->toolTip(), QString());
+
+  // First states.
+  for (const QCheckBox* box : {form->CH1, form->CH2, form->CH3, form->CH4, form->CH5, form->CH6})
+    EXPECT_TRUE(box->isChecked());
+  EXPECT_FALSE(form->timeyt->isEditable());
+  ASSERT_EQ(form->timeyt->count(), 23);
+  EXPECT_EQ(form->timeyt->currentText(), QStringLiteral("10 Sekunden"));
+  EXPECT_TRUE(form->YTBUTTON->isDefault());
+  EXPECT_TRUE(form->Button2->isDefault());
+  const struct {
+    const QSlider* bar;
+    int min, max, position;
+  } bars[] = {{form->CHX, 2, 7, 2}, {form->CHY, 2, 7, 7}, {form->XYTIME, 0, 4, 3}};
+  for (const auto& b : bars) {
+    EXPECT_EQ(b.bar->orientation(), Qt::Horizontal);
+    EXPECT_EQ(b.bar->minimum(), b.min);
+    EXPECT_EQ(b.bar->maximum(), b.max);
+    EXPECT_EQ(b.bar->value(), b.position);
+    EXPECT_EQ(b.bar->pageStep(), 1);
+    EXPECT_EQ(b.bar->tickInterval(), 1);
+    EXPECT_EQ(b.bar->tickPosition(), QSlider::TicksAbove);
+  }
+  EXPECT_EQ(form->xygauge->minimum(), 0);
+  EXPECT_EQ(form->xygauge->maximum(), 100);
+  EXPECT_EQ(form->Shape8->BrushColor(), clBtnFace);
+  EXPECT_EQ(form->Shape8->PenColor(), clBtnFace);
+
+  const struct {
+    const ChartCore* chart;
+    TColor point, line;
+    const char *captionX, *captionY;
+    double xmin, xmax, ymin, ymax;
+  } charts[] = {
+      {form->ytdiagram, clMaroon, clWhite, "t in s", "U in V", 0, 10, -10, 10},
+      {form->xydiagram, 0x80FFFF, clGreen, "KL2 in V", "KL7 in V", -5, 5, -5, 5},
+  };
+  for (const auto& c : charts) {
+    SCOPED_TRACE(c.captionX);
+    EXPECT_EQ(c.chart->Color(), clNavy);
+    EXPECT_EQ(c.chart->ColorGrid(), clGray);
+    EXPECT_EQ(c.chart->ColorText(), clSilver);
+    EXPECT_EQ(c.chart->ColorPoint(), c.point);
+    EXPECT_EQ(c.chart->ColorLine(), c.line);
+    EXPECT_FALSE(c.chart->Sample());
+    EXPECT_EQ(c.chart->CaptionX(), QString::fromLatin1(c.captionX));
+    EXPECT_EQ(c.chart->CaptionY(), QString::fromLatin1(c.captionY));
+    EXPECT_EQ(c.chart->Caption(), QStringLiteral("Titel"));
+    EXPECT_EQ(c.chart->Xmin(), c.xmin);
+    EXPECT_EQ(c.chart->Xmax(), c.xmax);
+    EXPECT_EQ(c.chart->Xdiv(), 0);
+    EXPECT_EQ(c.chart->Ymin(), c.ymin);
+    EXPECT_EQ(c.chart->Ymax(), c.ymax);
+    EXPECT_EQ(c.chart->Ydiv(), 0);
+  }
+
+  // The tab order on the XY page's tool bar.
+  form->PageControl1->setCurrentWidget(form->TabSheet3);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->Button2->setFocus();
+  for (const QWidget* next : {static_cast<QWidget*>(form->CHX), static_cast<QWidget*>(form->CHY),
+                              static_cast<QWidget*>(form->XYTIME)}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next);
+  }
 }
 
 TEST_F(Window, EnterPressesTheRecorderPagesDefaultButton) {
