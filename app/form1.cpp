@@ -61,6 +61,9 @@ TForm1::TForm1(const QString& settingsPath, QWidget* parent)
 
   Timer1 = new QTimer(this);
   yttimer = new QTimer(this);
+  // A coarse timer may drift by 5 % of its interval (almost 3 s at 57.6 s);
+  // the recorder's samples should keep their spacing.
+  yttimer->setTimerType(Qt::PreciseTimer);
   xytimer = new QTimer(this);
   xytimer->setInterval(kXyTimerMs);
   xytimer->start();
