@@ -1,4 +1,4 @@
-#include "cli.h"
+#include "app/cli/cli.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,10 @@
 #include <sstream>
 #include <vector>
 
-#include "clock.h"
-#include "port.h"
-#include "simulated_box.h"
+#include "device/clock.h"
+#include "device/port.h"
+#include "device/simulated_box.h"
+#include "tests/support/fake_clock.h"
 
 namespace quarn {
 namespace {
@@ -24,15 +25,11 @@ namespace fs = std::filesystem;
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetClock(&clock);  // the 100 ms pause of the open passes at once
     dir = fs::temp_directory_path() / ("quarn-cli-test-" + std::to_string(getpid()));
     fs::create_directories(dir);
     settings = (dir / "QUARN610.INI").string();
   }
-  void TearDown() override {
-    SetClock(nullptr);
-    fs::remove_all(dir);
-  }
+  void TearDown() override { fs::remove_all(dir); }
 
   // Runs the program in-process with `args` after the program name.
   int Run(std::vector<std::string> args) {
@@ -52,6 +49,7 @@ class CliTest : public ::testing::Test {
   }
 
   FakeClock clock{0, 1};
+  ScopedClock clockInUse{&clock};  // the 100 ms pause of the open passes at once
   fs::path dir;
   std::string settings;
   std::ostringstream out;

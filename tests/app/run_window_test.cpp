@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "run_window.h"
-#include "scoped_env.h"
+#include "app/cli/run_window.h"
+#include "tests/app/scoped_env.h"
 
 namespace quarn {
 namespace {

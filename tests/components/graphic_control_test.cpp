@@ -1,10 +1,10 @@
-#include "graphic_control.h"
+#include "components/graphic_control.h"
 
 #include <gtest/gtest.h>
 #include <QEvent>
 #include <QPalette>
 
-#include "image_compare.h"
+#include "tests/support/image_compare.h"
 
 namespace quarn {
 namespace {
