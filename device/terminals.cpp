@@ -48,14 +48,18 @@ double RawToVolts(int terminal, double raw) {
   return row == nullptr ? 0.0 : ConvertRaw(row->conversion, raw);
 }
 
-std::string VoltsText(double volts, int width, bool plusSign) {
+char* WriteVoltsText(char* buffer, double volts, bool plusSign) {
   // std::to_chars ignores setlocale(), which Qt sets from the environment.
-  char buf[400];
-  std::size_t at = 0;
-  if (plusSign && !std::signbit(volts)) buf[at++] = '+';
+  char* at = buffer;
+  if (plusSign && !std::signbit(volts)) *at++ = '+';
   const auto [end, ec] =
-      std::to_chars(buf + at, buf + sizeof buf, volts, std::chars_format::fixed, 2);
-  std::string text(buf, ec == std::errc() ? end : buf);
+      std::to_chars(at, buffer + kVoltsTextMax, volts, std::chars_format::fixed, 2);
+  return ec == std::errc() ? end : buffer;
+}
+
+std::string VoltsText(double volts, int width, bool plusSign) {
+  char buf[kVoltsTextMax];
+  std::string text(buf, WriteVoltsText(buf, volts, plusSign));
   if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
   return text;
 }

@@ -40,5 +40,9 @@ double RawToVolts(int terminal, double raw);
 // format behind the overview's labels, both exports and the command line.
 // The point is always "."; whoever shows another mark replaces it.
 std::string VoltsText(double volts, int width = 0, bool plusSign = false);
+// The same unpadded into a buffer of kVoltsTextMax characters, for the
+// exports' hot loops; returns the end of the text.
+inline constexpr std::size_t kVoltsTextMax = 400;
+char* WriteVoltsText(char* buffer, double volts, bool plusSign = false);
 
 }  // namespace quarn

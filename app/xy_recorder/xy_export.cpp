@@ -19,9 +19,10 @@ double SlotVolts(const XyRecord& record, int terminal) {
 
 // Fixed, two decimals, with a comma, under every locale.
 void AppendVolts(std::string& text, double volts) {
-  std::string field = VoltsText(volts);
-  std::replace(field.begin(), field.end(), '.', ',');
-  text += field;
+  char buffer[kVoltsTextMax];
+  char* end = WriteVoltsText(buffer, volts);
+  std::replace(buffer, end, '.', ',');
+  text.append(buffer, end);
 }
 
 }  // namespace
