@@ -49,6 +49,42 @@ constexpr const char* kHelp =
     "device does not exist; 4 the port is busy; 5 permission denied; 6 not a serial device;\n"
     "7 the box is not answering.\n";
 
+// Qt's own options, which the window's QApplication takes from the command
+// line; the read command ignores them.
+struct QtOption {
+  const char* name;
+  bool takesValue;
+  bool equalsForm;  // "-style=fusion" as well as "-style fusion"
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true, false},
+    {"platformpluginpath", true, false},
+    {"platformtheme", true, false},
+    {"plugin", true, false},
+    {"qwindowgeometry", true, false},
+    {"qwindowicon", true, false},
+    {"qwindowtitle", true, false},
+    {"session", true, false},
+    {"display", true, false},
+    {"geometry", true, false},
+    {"style", true, true},
+    {"stylesheet", true, true},
+    {"reverse", false, false},
+    {"widgetcount", false, false},
+};
+
+// The Qt option arg is (with one dash or two), or nullptr.
+const QtOption* QtOptionOf(const QString& arg) {
+  if (!arg.startsWith(QLatin1Char('-'))) return nullptr;
+  const QString body = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+  const qsizetype eq = body.indexOf(QLatin1Char('='));
+  const QString name = eq < 0 ? body : body.left(eq);
+  for (const QtOption& option : kQtOptions) {
+    if (name == QLatin1String(option.name) && (eq < 0 || option.equalsForm)) return &option;
+  }
+  return nullptr;
+}
+
 struct CommandLine {
   bool help = false;
   bool version = false;
@@ -57,7 +93,8 @@ struct CommandLine {
   std::optional<std::array<int, 6>> constantReadings;
   std::map<std::string, std::string> ports;  // COMn -> device
   QString settingsFile;
-  std::string readPort;  // empty: the one the settings remember
+  std::string readPort;       // empty: the one the settings remember
+  bool displayNamed = false;  // -platform or -display given
 };
 
 // Parses the arguments after the program name; false with a message when
@@ -65,6 +102,7 @@ struct CommandLine {
 bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string* error) {
   // QCommandLineParser has no options with an optional value: take --simulate
   // out first.
+  // Qt's options go the same way.
   QStringList rest{QStringLiteral("quarn610")};
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& arg = arguments[i];
@@ -72,7 +110,18 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
       rest.append(arguments.mid(i));
       break;
     }
-    if (arg == QLatin1String("--simulate")) {
+    if (const QtOption* qt = QtOptionOf(arg)) {
+      if (qt->takesValue && !arg.contains(QLatin1Char('='))) {
+        if (++i == arguments.size()) {
+          *error = arg.toStdString() + " needs a value";
+          return false;
+        }
+        if (QLatin1String(qt->name) == QLatin1String("platform") ||
+            QLatin1String(qt->name) == QLatin1String("display")) {
+          cl->displayNamed = true;
+        }
+      }
+    } else if (arg == QLatin1String("--simulate")) {
       cl->simulate = true;
       cl->constantReadings.reset();
     } else if (arg.startsWith(QLatin1String("--simulate="))) {
@@ -146,14 +195,13 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
   return true;
 }
 
-// Passes every call through and notes what the status reads showed, so the
-// read command can tell a silent box from one that answered.
+// Passes every call through and notes whether a status read showed DSR, so
+// the read command can tell a silent box from one that answered.
 class StatusWatch final : public LineDriver {
  public:
   explicit StatusWatch(LineDriver& inner) : inner_(inner) {}
 
   bool SawDsr() const { return sawDsr_; }
-  bool SawUnreadableStatus() const { return sawUnreadable_; }
 
   int Open(const std::string& deviceName, OpenStatus* why) override {
     return inner_.Open(deviceName, why);
@@ -168,19 +216,34 @@ class StatusWatch final : public LineDriver {
   bool SetBreak(int handle, bool on) override { return inner_.SetBreak(handle, on); }
   bool ModemStatus(int handle, unsigned* bits) override {
     const bool ok = inner_.ModemStatus(handle, bits);
-    if (!ok) {
-      sawUnreadable_ = true;
-    } else if ((*bits & kStatusDsr) != 0) {
-      sawDsr_ = true;
-    }
+    if (ok && (*bits & kStatusDsr) != 0) sawDsr_ = true;
     return ok;
   }
+  LineFault LastFault() const override { return inner_.LastFault(); }
 
  private:
   LineDriver& inner_;
   bool sawDsr_ = false;
-  bool sawUnreadable_ = false;
 };
+
+// A line call that failed makes the readings worthless, whatever they show.
+int ReportLineFault(const std::string& port, LineFault fault, std::ostream& err) {
+  switch (fault) {
+    case LineFault::Gone:
+      err << "quarn610: " << port
+          << " went away during the reading (was the adapter unplugged?); no readings\n";
+      return kExitNotFound;
+    case LineFault::NoModemLines:
+      err << "quarn610: the modem lines of " << port
+          << " cannot be switched or read: it has none to carry the box\n";
+      return kExitNotAnswering;
+    case LineFault::None:
+    case LineFault::Failed:
+      break;
+  }
+  err << "quarn610: a line call on " << port << " failed during the reading; no readings\n";
+  return kExitFailed;
+}
 
 int ReportOpenFailure(const std::string& port, OpenStatus why, std::ostream& err) {
   switch (why) {
@@ -228,15 +291,11 @@ int ReadCommand(LineDriver& driver, const std::string& port, const std::string& 
   const auto readings = ReadSequence();
   SetBreak(false);  // leave the box unpowered, as closing the window does
 
+  if (PortFault() != LineFault::None) return ReportLineFault(description, PortFault(), err);
   if (!watch.SawDsr()) {
-    if (watch.SawUnreadableStatus()) {
-      err << "quarn610: the status lines of " << description
-          << " cannot be read: it has no modem lines to carry the box\n";
-    } else {
-      err << "quarn610: the box on " << description
-          << " is not answering (it never signalled ready on DSR); check that it is plugged\n"
-             "into this port\n";
-    }
+    err << "quarn610: the box on " << description
+        << " is not answering (it never signalled ready on DSR); check that it is plugged\n"
+           "into this port\n";
     return kExitNotAnswering;
   }
 
@@ -290,7 +349,7 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
       cl.settingsFile.isEmpty() ? Settings::DefaultPath() : cl.settingsFile;
   if (!cl.read) {
     SetLineDriver(driver.get());
-    const int code = RunWindow(WindowOptions{settingsFile}, argc, argv);
+    const int code = RunWindow(WindowOptions{settingsFile, cl.displayNamed}, argc, argv);
     ClosePort();
     SetLineDriver(nullptr);
     return code;
