@@ -44,10 +44,12 @@ constexpr const char* kHelp =
     "                         (default $XDG_CONFIG_HOME/quarn610/QUARN610.INI)\n"
     "  -h, --help             this text\n"
     "  -v, --version          the program's version\n"
+    "  -platform NAME, -style NAME, -display DISPLAY, ...\n"
+    "                         Qt's own options, for the window\n"
     "\n"
     "Exit codes: 0 done; 1 other failure; 2 usage error or no port to read; 3 the port's\n"
-    "device does not exist; 4 the port is busy; 5 permission denied; 6 not a serial device;\n"
-    "7 the box is not answering.\n";
+    "device does not exist or went away; 4 the port is busy; 5 permission denied; 6 not a\n"
+    "serial device; 7 the box is not answering.\n";
 
 // Qt's own options, which the window's QApplication takes from the command
 // line; the read command ignores them.
