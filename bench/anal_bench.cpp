@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QPainter>
 
-#include "anal.h"
-#include "canvas.h"
-#include "fonts.h"
+#include "components/anal.h"
+#include "components/canvas.h"
+#include "components/fonts.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QLine>
 #include <QPainter>
 
-#include "chart.h"
-#include "fonts.h"
+#include "components/chart.h"
+#include "components/fonts.h"
 
 namespace {
 

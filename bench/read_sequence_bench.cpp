@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "port.h"
-#include "read_cycle.h"
-#include "simulated_box.h"
+#include "device/port.h"
+#include "device/read_cycle.h"
+#include "device/simulated_box.h"
 
 namespace quarn {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 // One six-channel read sequence on the simulated box that answers at once.
 void BM_ReadSequenceSimulatedBox(benchmark::State& state) {
   SimulatedBoxDriver box(SimulatedBoxDriver::DemoSignal());
-  SetLineDriver(&box);
+  const ScopedLineDriver link(&box);
   if (OpenPort("COM2:9600,N,8,1") <= 0) {
     state.SkipWithError("the simulated port did not open");
     return;
@@ -22,8 +22,6 @@ void BM_ReadSequenceSimulatedBox(benchmark::State& state) {
   const double calls = static_cast<double>(box.CallCount() - before);
   state.counters["driver_calls"] =
       benchmark::Counter(calls / static_cast<double>(state.iterations()));
-  ClosePort();
-  SetLineDriver(nullptr);
 }
 BENCHMARK(BM_ReadSequenceSimulatedBox);
 

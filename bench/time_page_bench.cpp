@@ -12,12 +12,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "chart.h"
-#include "form1.h"
-#include "port.h"
-#include "simulated_box.h"
-#include "stores.h"
-#include "time_export.h"
+#include "app/overview/overview_page.h"
+#include "app/time_recorder/time_export.h"
+#include "app/time_recorder/time_page.h"
+#include "app/time_recorder/time_store.h"
+#include "app/window/form1.h"
+#include "app/xy_recorder/xy_page.h"
+#include "components/chart.h"
+#include "device/port.h"
+#include "device/simulated_box.h"
 
 namespace quarn {
 namespace {
@@ -48,28 +51,24 @@ class Page {
  public:
   Page() {
     box_.SetConversionMs(0);
-    SetLineDriver(&box_);
     form_ = std::make_unique<TForm1>(dir_.filePath(QStringLiteral("QUARN610.INI")));
     form_->show();
-    form_->xytimer->stop();
-    form_->PageControl1->setCurrentWidget(form_->TabSheet2);
-    form_->timeyt->setCurrentIndex(22);
-    form_->timeytChange();
-    form_->YTBUTTON->click();
-    form_->yttimer->stop();  // ticks come from the benchmark
-    form_->ytdiagram->FlushPaint();
+    form_->TabSheet3()->ui().xytimer->stop();
+    form_->PageControl1()->setCurrentWidget(form_->TabSheet2());
+    form_->TabSheet2()->ui().timeyt->setCurrentIndex(22);
+    form_->TabSheet2()->timeytChange();
+    form_->TabSheet2()->ui().YTBUTTON->click();
+    form_->TabSheet2()->ui().yttimer->stop();  // ticks come from the benchmark
+    form_->TabSheet2()->ui().ytdiagram->FlushPaint();
   }
-  ~Page() {
-    form_.reset();
-    ClosePort();
-    SetLineDriver(nullptr);
-  }
+  ~Page() { form_.reset(); }
   TForm1& form() { return *form_; }
   std::uint64_t LineCalls() const { return box_.CallCount(); }
 
  private:
   QTemporaryDir dir_;
   SimulatedBoxDriver box_{SimulatedBoxDriver::DemoSignal()};
+  ScopedLineDriver link_{&box_};
   std::unique_ptr<TForm1> form_;
 };
 
@@ -77,14 +76,15 @@ void BM_SamplingTick(benchmark::State& state) {
   Page page;
   TForm1& form = page.form();
   if (!PortIsOpen()) state.SkipWithError("the simulated box did not open");
-  form.yttimerTimer();  // sample 0 starts the run clock
+  form.TabSheet2()->yttimerTimer();  // sample 0 starts the run clock
   const std::uint64_t calls = page.LineCalls();
   for (auto _ : state) {
     // Always the second sample: seven read cycles, six segments.
-    form.TimeStoreCount = 1;
-    form.yttimerTimer();
+    form.TabSheet2()->SetTimeStoreCount(1);
+    form.TabSheet2()->yttimerTimer();
   }
-  if (form.TimeStoreCount != 2) state.SkipWithError("the tick did not keep its sample");
+  if (form.TabSheet2()->TimeStoreCount() != 2)
+    state.SkipWithError("the tick did not keep its sample");
   state.counters["line calls"] =
       benchmark::Counter(double(page.LineCalls() - calls), benchmark::Counter::kAvgIterations);
 }
@@ -94,9 +94,9 @@ void BM_RepaintFullStore(benchmark::State& state) {
   Page page;
   TForm1& form = page.form();
   const std::vector<TimeRecord> store = FullStore();
-  std::copy(store.begin(), store.end(), form.TimeStore.get());
-  form.TimeStoreCount = kTimeStoreRecords;
-  for (auto _ : state) form.ytdiagram->Paint();
+  std::copy(store.begin(), store.end(), form.TabSheet2()->TimeStore());
+  form.TabSheet2()->SetTimeStoreCount(kTimeStoreRecords);
+  for (auto _ : state) form.TabSheet2()->ui().ytdiagram->Paint();
   state.counters["segments"] = 6.0 * (kTimeStoreRecords - 1);
 }
 BENCHMARK(BM_RepaintFullStore)->Unit(benchmark::kMicrosecond);

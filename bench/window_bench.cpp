@@ -10,11 +10,15 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "anal.h"
-#include "clock.h"
-#include "form1.h"
-#include "port.h"
-#include "simulated_box.h"
+#include "app/overview/overview_page.h"
+#include "app/time_recorder/time_page.h"
+#include "app/window/form1.h"
+#include "app/xy_recorder/xy_page.h"
+#include "components/anal.h"
+#include "device/clock.h"
+#include "device/port.h"
+#include "device/simulated_box.h"
+#include "tests/support/fake_clock.h"
 
 namespace {
 
@@ -34,9 +38,8 @@ double ResidentBytes() {
 // lazily loaded fonts and styles).
 void BM_FirstWindowMemory(benchmark::State& state) {
   quarn::FakeClock clock(0, 1);  // no real time in the box's power-up pause
-  quarn::SetClock(&clock);
   SimulatedBoxDriver box(SimulatedBoxDriver::DemoSignal());
-  quarn::SetLineDriver(&box);
+  const quarn::ScopedLineDriver link(&box, &clock);
   QTemporaryDir dir;
   for (auto _ : state) {
     const double before = ResidentBytes();
@@ -46,8 +49,6 @@ void BM_FirstWindowMemory(benchmark::State& state) {
     state.counters["rss_growth_MiB"] = (ResidentBytes() - before) / (1024.0 * 1024.0);
     quarn::ClosePort();
   }
-  quarn::SetLineDriver(nullptr);
-  quarn::SetClock(nullptr);
 }
 BENCHMARK(BM_FirstWindowMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -58,7 +59,7 @@ void BM_OverviewTick(benchmark::State& state) {
   const std::array<int, 6> high{900, 800, 700, 650, 550, 1000};
   SimulatedBoxDriver box(SimulatedBoxDriver::ConstantSignal(low));
   box.SetConversionMs(0);
-  quarn::SetLineDriver(&box);
+  const quarn::ScopedLineDriver link(&box);
   QTemporaryDir dir;
   quarn::TForm1 form(dir.filePath("QUARN610.INI"));
   form.FormShow();  // opens COM2
@@ -68,12 +69,10 @@ void BM_OverviewTick(benchmark::State& state) {
   for (auto _ : state) {
     box.SetSignal(flip ? highSignal : lowSignal);
     flip = !flip;
-    form.Timer1Timer();
+    form.TabSheet1()->Timer1Timer();
   }
   state.counters["meter_paints_per_tick"] =
-      double(form.Anal1->PaintCount()) / double(state.iterations());
-  quarn::ClosePort();
-  quarn::SetLineDriver(nullptr);
+      double(form.TabSheet1()->ui().Anal1->PaintCount()) / double(state.iterations());
 }
 BENCHMARK(BM_OverviewTick)->Unit(benchmark::kMicrosecond);
 
@@ -81,9 +80,8 @@ BENCHMARK(BM_OverviewTick)->Unit(benchmark::kMicrosecond);
 // paints), with the box's 100 ms power-up pause taken off by a fake clock.
 void BM_WindowStart(benchmark::State& state) {
   quarn::FakeClock clock(0, 1);
-  quarn::SetClock(&clock);
   SimulatedBoxDriver box(SimulatedBoxDriver::DemoSignal());
-  quarn::SetLineDriver(&box);
+  const quarn::ScopedLineDriver link(&box, &clock);
   QTemporaryDir dir;
   for (auto _ : state) {
     auto form = std::make_unique<quarn::TForm1>(dir.filePath("QUARN610.INI"));
@@ -94,8 +92,6 @@ void BM_WindowStart(benchmark::State& state) {
     quarn::ClosePort();
     state.ResumeTiming();
   }
-  quarn::SetLineDriver(nullptr);
-  quarn::SetClock(nullptr);
 }
 BENCHMARK(BM_WindowStart)->Unit(benchmark::kMillisecond);
 

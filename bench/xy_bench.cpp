@@ -7,12 +7,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "chart.h"
-#include "form1.h"
-#include "port.h"
-#include "simulated_box.h"
-#include "stores.h"
-#include "xy_export.h"
+#include "app/overview/overview_page.h"
+#include "app/time_recorder/time_page.h"
+#include "app/window/form1.h"
+#include "app/xy_recorder/xy_export.h"
+#include "app/xy_recorder/xy_page.h"
+#include "app/xy_recorder/xy_store.h"
+#include "components/chart.h"
+#include "device/port.h"
+#include "device/simulated_box.h"
 
 namespace {
 
@@ -24,29 +27,28 @@ void BM_XyTickRecording(benchmark::State& state) {
   quarn::SimulatedBoxDriver box([&phase](int terminal, std::uint32_t) {
     return terminal == 2 ? 300 + 400 * phase : 700 - 400 * phase;
   });
-  quarn::SetLineDriver(&box);
+  const quarn::ScopedLineDriver link(&box);
   quarn::OpenPort("COM2:9600,N,8,1");
   quarn::SetBreak(true);
   QTemporaryDir dir;
   quarn::TForm1 form(dir.filePath("QUARN610.INI"));
-  form.xytimer->stop();
-  form.Timer1->stop();
-  form.xydiagram->resize(619, 392);
-  form.xydiagram->Invalidate();
-  form.Button2->click();
+  form.TabSheet3()->ui().xytimer->stop();
+  form.TabSheet1()->ui().Timer1->stop();
+  form.TabSheet3()->ui().xydiagram->resize(619, 392);
+  form.TabSheet3()->ui().xydiagram->Invalidate();
+  form.TabSheet3()->ui().Button2->click();
   for (auto _ : state) {
     phase ^= 1;
-    form.xytimerTimer();
-    if (form.XyStoreCount >= quarn::kXyCapacity - 2) {
+    form.TabSheet3()->xytimerTimer();
+    if (form.TabSheet3()->XyStoreCount() >= quarn::kXyCapacity - 2) {
       state.PauseTiming();
-      form.Button2->click();
-      form.Button2->click();
+      form.TabSheet3()->ui().Button2->click();
+      form.TabSheet3()->ui().Button2->click();
       state.ResumeTiming();
     }
   }
   state.counters["driver calls/tick"] =
       benchmark::Counter(static_cast<double>(box.CallCount()), benchmark::Counter::kAvgIterations);
-  quarn::SetLineDriver(nullptr);
 }
 BENCHMARK(BM_XyTickRecording)->Unit(benchmark::kMicrosecond);
 

@@ -1,4 +1,4 @@
-#include "anal.h"
+#include "components/anal.h"
 
 #include <cmath>
 #include <numbers>

@@ -3,7 +3,7 @@
 #include <QPoint>
 #include <QString>
 
-#include "graphic_control.h"
+#include "components/graphic_control.h"
 
 namespace quarn {
 

@@ -20,6 +20,9 @@ class AxisError : public std::runtime_error {
 // "NAN", "INF" and "-INF".
 QString FormatAxisLabel(double value, int width, int decimals);
 
+// log10 as the quotient of natural logarithms: -INF for 0, NaN below.
+double Log10(double x);
+
 // Decimals of an axis from its minimum and step. Throws AxisError for a
 // minimum or step that is not finite.
 int AxisDecimals(double minimum, double step);

@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "components/canvas.h"
 
 #include <algorithm>
 #include <utility>

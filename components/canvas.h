@@ -10,7 +10,7 @@
 #include <QPoint>
 #include <QString>
 
-#include "colors.h"
+#include "components/colors.h"
 
 namespace quarn {
 

@@ -1,11 +1,10 @@
-#include "chart.h"
+#include "components/chart.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <exception>
 
-#include "axes.h"
+#include "components/axes.h"
 
 namespace quarn {
 
@@ -44,10 +43,6 @@ int MapX(const AxisState& state, double x) {
 int MapY(const AxisState& state, double y) {
   return Saturate(static_cast<double>(state.PlotTop) + static_cast<double>(state.PlotHeight) -
                   ScaledOffset(state.PlotHeight, y, state.AxisYmin, state.AxisYmax));
-}
-
-double Log10(double x) {
-  return static_cast<double>(std::log(static_cast<long double>(x)) / std::log(10.0L));
 }
 
 ChartCore::ChartCore(QWidget* parent, AxisState& classState, int marginLeft)
@@ -142,7 +137,7 @@ void ChartCore::DrawAxes(double xmin, double xmax, double xdiv, double ymin, dou
   try {
     DrawLinearXAxis();
     DrawLinearYAxis();
-  } catch (const std::exception&) {
+  } catch (const AxisError&) {
     // An axis that cannot be drawn stays as far as it got; the paint goes on.
   }
 }
@@ -214,6 +209,68 @@ AxisState& TDiagram::State() {
 Canvas& TDiagram::GetCanvas() {
   FlushPaint();
   return canvas();
+}
+
+void ChartCore::DrawLinearXAxis() {
+  Canvas& c = canvas();
+  const int h = c.TextHeight(QStringLiteral("W"));
+  const int decimals = AxisDecimals(axis_.AxisXmin, axis_.AxisXstep);
+  c.SetTextAlign(TA_CENTER);
+  const int left = axis_.PlotLeft;
+  const int top = axis_.PlotTop;
+  const int bottom = axis_.PlotTop + axis_.PlotHeight;
+  for (const double v : GridValues(axis_.AxisXmin, axis_.AxisXmax, axis_.AxisXstep)) {
+    const int x = MapX(v);
+    c.MoveTo(x, bottom);
+    c.LineTo(x, top);
+    c.TextOut(x, bottom + 4, FormatAxisLabel(v, 3, decimals));
+  }
+  c.MoveTo(left, bottom);
+  c.LineTo(left + axis_.PlotWidth, bottom);
+  c.TextOut(left + axis_.PlotWidth / 2, bottom + 2 * h, FCaptionX);
+}
+
+void ChartCore::DrawLinearYAxis() {
+  DrawYAxis(false);
+}
+
+void ChartCore::DrawYAxis(bool rangeColumns) {
+  Canvas& c = canvas();
+  const int w = c.TextWidth(QStringLiteral("W"));
+  const int h = c.TextHeight(QStringLiteral("W"));
+  const int decimals = AxisDecimals(axis_.AxisYmin, axis_.AxisYstep);
+  c.SetTextAlign(TA_RIGHT | TA_BASELINE);
+  const int left = axis_.PlotLeft;
+  const int right = axis_.PlotLeft + axis_.PlotWidth;
+  const int top = axis_.PlotTop;
+  for (const double v : GridValues(axis_.AxisYmin, axis_.AxisYmax, axis_.AxisYstep)) {
+    const int y = MapY(v);
+    c.MoveTo(left, y);
+    c.LineTo(right, y);
+    if (rangeColumns && -0.2 < v && v < 0.2) {
+      // The zero line is drawn twice as thick; y may sit at the saturation limit.
+      const int below = y < INT_MAX ? y + 1 : y;
+      c.MoveTo(left, below);
+      c.LineTo(right, below);
+    }
+    c.TextOut(left - w, y, FormatAxisLabel(v, 4, decimals));
+    if (rangeColumns) {
+      // Half the value reads a -5..5 V input, half of (value + 10) a 0..10 V one.
+      c.Font.Color = clAqua;
+      c.TextOut(left - 3 * w, y, FormatAxisLabel(v / 2, 4, decimals));
+      c.Font.Color = clYellow;
+      c.TextOut(left - 5 * w, y, FormatAxisLabel((v + 10) / 2, 4, decimals));
+      c.Font.Color = FColorText;
+    }
+  }
+  c.MoveTo(left, top);
+  c.LineTo(left, top + axis_.PlotHeight);
+  c.SetTextAlign(TA_CENTER | TA_BOTTOM);
+  TextOutVertical(left - 2 * h, top + axis_.PlotHeight / 2, FCaptionY);
+}
+
+void TDia3::DrawLinearYAxis() {
+  DrawYAxis(true);
 }
 
 }  // namespace quarn

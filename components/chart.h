@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "graphic_control.h"
+#include "components/graphic_control.h"
 
 namespace quarn {
 
@@ -27,7 +27,6 @@ struct AxisState {
 // input (zero ranges, NaN, far outside): the result saturates to 32 bits.
 int MapX(const AxisState& state, double x);
 int MapY(const AxisState& state, double y);
-double Log10(double x);
 
 // The core shared by TDia3 and TDiagram: background, plot rectangle, axes,
 // sample, then OnPainted, in which the owner redraws its data.

@@ -1,4 +1,4 @@
-#include "colors.h"
+#include "components/colors.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "fonts.h"
+#include "components/fonts.h"
 
 #include <QFont>
 #include <QStringList>

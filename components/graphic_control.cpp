@@ -1,4 +1,4 @@
-#include "graphic_control.h"
+#include "components/graphic_control.h"
 
 #include <QEvent>
 #include <QPainter>

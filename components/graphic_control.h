@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "canvas.h"
+#include "components/canvas.h"
 
 namespace quarn {
 

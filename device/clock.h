@@ -18,34 +18,23 @@ class SteadyMsClock final : public MsClock {
   std::uint32_t Now() override;
 };
 
-// A clock that tests set by hand. Every reading advances it by `step`
-// milliseconds afterwards, so busy-waits finish without real time passing.
-class FakeClock final : public MsClock {
- public:
-  explicit FakeClock(std::uint32_t start = 0, std::uint32_t step = 0) : now_(start), step_(step) {}
-  std::uint32_t Now() override {
-    const std::uint32_t t = now_;
-    now_ += step_;
-    ++reads_;
-    return t;
-  }
-  void Set(std::uint32_t ms) { now_ = ms; }
-  void Advance(std::uint32_t ms) { now_ += ms; }
-  void SetStep(std::uint32_t step) { step_ = step; }
-  std::uint32_t Peek() const { return now_; }
-  std::uint64_t Reads() const { return reads_; }
-
- private:
-  std::uint32_t now_;
-  std::uint32_t step_;
-  std::uint64_t reads_ = 0;
-};
-
 // The clock in use; nullptr restores the steady clock. Not owned.
 void SetClock(MsClock* clock);
 MsClock& CurrentClock();
 
 // One reading of the clock in use (the program's timeGetTime).
 std::uint32_t TimeGetTime();
+
+// Installs a clock for a scope and puts back the one before on leaving.
+class ScopedClock {
+ public:
+  explicit ScopedClock(MsClock* clock) : previous_(&CurrentClock()) { SetClock(clock); }
+  ~ScopedClock() { SetClock(previous_); }
+  ScopedClock(const ScopedClock&) = delete;
+  ScopedClock& operator=(const ScopedClock&) = delete;
+
+ private:
+  MsClock* previous_;
+};
 
 }  // namespace quarn

@@ -64,4 +64,31 @@ class LineDriver {
   virtual LineFault LastFault() const { return LineFault::Failed; }
 };
 
+// Passes every call on to another driver. A wrapper that watches some calls
+// derives from it and overrides only those.
+class ForwardingLineDriver : public LineDriver {
+ public:
+  explicit ForwardingLineDriver(LineDriver& inner) : inner_(inner) {}
+
+  int Open(const std::string& deviceName, OpenStatus* why) override {
+    return inner_.Open(deviceName, why);
+  }
+  bool Configure(int handle, const LineSettings& settings) override {
+    return inner_.Configure(handle, settings);
+  }
+  bool SetTimeouts(int handle) override { return inner_.SetTimeouts(handle); }
+  void Close(int handle) override { inner_.Close(handle); }
+  bool SetRts(int handle, bool on) override { return inner_.SetRts(handle, on); }
+  bool SetDtr(int handle, bool on) override { return inner_.SetDtr(handle, on); }
+  bool SetBreak(int handle, bool on) override { return inner_.SetBreak(handle, on); }
+  bool ModemStatus(int handle, unsigned* bits) override { return inner_.ModemStatus(handle, bits); }
+  LineFault LastFault() const override { return inner_.LastFault(); }
+
+ protected:
+  LineDriver& inner() { return inner_; }
+
+ private:
+  LineDriver& inner_;
+};
+
 }  // namespace quarn

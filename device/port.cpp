@@ -1,10 +1,10 @@
-#include "port.h"
+#include "device/port.h"
 
 #include <cctype>
 #include <charconv>
 #include <vector>
 
-#include "clock.h"
+#include "device/clock.h"
 
 namespace quarn {
 
@@ -169,6 +169,18 @@ void StartStopwatch() {
 
 std::uint32_t StopwatchMs() {
   return static_cast<std::uint32_t>(TimeGetTime() - g_stopwatchStart);
+}
+
+ScopedLineDriver::ScopedLineDriver(LineDriver* driver, MsClock* clock)
+    : previousDriver_(CurrentLineDriver()), previousClock_(&CurrentClock()), clockSet_(clock) {
+  if (clock) SetClock(clock);
+  SetLineDriver(driver);
+}
+
+ScopedLineDriver::~ScopedLineDriver() {
+  ClosePort();
+  SetLineDriver(previousDriver_);
+  if (clockSet_) SetClock(previousClock_);
 }
 
 }  // namespace quarn

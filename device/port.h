@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "line_driver.h"
+#include "device/clock.h"
+#include "device/line_driver.h"
 
 namespace quarn {
 
@@ -43,5 +44,21 @@ int ReadDsr();
 void DelayMs(std::uint32_t ms);
 void StartStopwatch();
 std::uint32_t StopwatchMs();
+
+// Installs a driver (and a clock, if given) for a scope. On leaving it closes
+// the port while the driver is still there, then puts back what was installed
+// before.
+class ScopedLineDriver {
+ public:
+  explicit ScopedLineDriver(LineDriver* driver, MsClock* clock = nullptr);
+  ~ScopedLineDriver();
+  ScopedLineDriver(const ScopedLineDriver&) = delete;
+  ScopedLineDriver& operator=(const ScopedLineDriver&) = delete;
+
+ private:
+  LineDriver* previousDriver_ = nullptr;
+  MsClock* previousClock_ = nullptr;
+  bool clockSet_ = false;
+};
 
 }  // namespace quarn

@@ -1,4 +1,4 @@
-#include "posix_line_driver.h"
+#include "device/posix_line_driver.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -269,29 +269,6 @@ bool PosixLineDriver::ModemStatus(int handle, unsigned* bits) {
   if (!Noted(ioctl(handle, TIOCMGET, &lines) == 0)) return false;
   *bits =
       ((lines & TIOCM_CTS) != 0 ? kStatusCts : 0u) | ((lines & TIOCM_DSR) != 0 ? kStatusDsr : 0u);
-  return true;
-}
-
-bool ParsePortMapping(const std::string& text, std::string* portName, std::string* devicePath,
-                      std::string* error) {
-  const std::size_t eq = text.find('=');
-  if (eq == std::string::npos) {
-    *error = "expected COMn=DEVICE, for example COM2=/dev/ttyUSB0, got \"" + text + "\"";
-    return false;
-  }
-  std::string name = text.substr(0, eq);
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (name != "COM1" && name != "COM2" && name != "COM3") {
-    *error = "the port name must be COM1, COM2 or COM3, got \"" + text.substr(0, eq) + "\"";
-    return false;
-  }
-  const std::string path = text.substr(eq + 1);
-  if (path.empty()) {
-    *error = "no device given for " + name + " (expected " + name + "=DEVICE)";
-    return false;
-  }
-  *portName = name;
-  *devicePath = path;
   return true;
 }
 

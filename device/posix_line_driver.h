@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "line_driver.h"
+#include "device/line_driver.h"
 
 namespace quarn {
 
@@ -40,10 +40,5 @@ class PosixLineDriver final : public LineDriver {
   std::set<int> open_;
   LineFault lastFault_ = LineFault::None;
 };
-
-// "COM2=/dev/ttyUSB0" -> ("COM2", "/dev/ttyUSB0"); false with a message when
-// the text is not of that form or names a port other than COM1..COM3.
-bool ParsePortMapping(const std::string& text, std::string* portName, std::string* devicePath,
-                      std::string* error);
 
 }  // namespace quarn

@@ -1,6 +1,6 @@
-#include "read_cycle.h"
+#include "device/read_cycle.h"
 
-#include "port.h"
+#include "device/port.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "simulated_box.h"
+#include "device/simulated_box.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "clock.h"
+#include "device/clock.h"
 
 namespace quarn {
 
@@ -195,49 +195,6 @@ bool SimulatedBoxDriver::ModemStatus(int handle, unsigned* bits) {
   }
   if (box->cts) *bits |= kStatusCts;
   return true;
-}
-
-std::optional<std::array<int, 6>> ParseSimulatedReadings(const std::string& text,
-                                                         std::string* error) {
-  std::vector<std::string> fields;
-  if (text.find_first_not_of(" \t") != std::string::npos) {
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t comma = text.find(',', start);
-      std::string field = text.substr(start, comma == std::string::npos ? comma : comma - start);
-      const auto first = field.find_first_not_of(" \t");
-      const auto last = field.find_last_not_of(" \t");
-      fields.push_back(first == std::string::npos ? std::string()
-                                                  : field.substr(first, last - first + 1));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-  }
-
-  std::array<int, 6> readings{};
-  if (fields.size() != readings.size()) {
-    *error = "expected six raw readings R2,R3,R4,R5,R6,R7 (each 0..1023), got " +
-             std::to_string(fields.size());
-    return std::nullopt;
-  }
-  for (std::size_t i = 0; i < readings.size(); ++i) {
-    const std::string& field = fields[i];
-    const std::string terminal = std::to_string(i + 2);
-    int value = 0;
-    const char* begin = field.data();
-    const char* end = begin + field.size();
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (field.empty() || ptr != end || ec == std::errc::invalid_argument) {
-      *error = "the reading for terminal " + terminal + " is not a whole number: \"" + field + "\"";
-      return std::nullopt;
-    }
-    if (ec == std::errc::result_out_of_range || value < 0 || value > 1023) {
-      *error = "the reading for terminal " + terminal + " is out of range 0..1023: " + field;
-      return std::nullopt;
-    }
-    readings[i] = value;
-  }
-  return readings;
 }
 
 }  // namespace quarn

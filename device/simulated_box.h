@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "line_driver.h"
+#include "device/line_driver.h"
 
 namespace quarn {
 
@@ -77,10 +77,5 @@ class SimulatedBoxDriver final : public LineDriver {
   int nextHandle_ = 1;
   std::uint64_t calls_ = 0;
 };
-
-// "R2,R3,R4,R5,R6,R7" with each 0..1023; otherwise nullopt and a message for
-// the user in *error.
-std::optional<std::array<int, 6>> ParseSimulatedReadings(const std::string& text,
-                                                         std::string* error);
 
 }  // namespace quarn

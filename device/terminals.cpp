@@ -1,4 +1,7 @@
-#include "terminals.h"
+#include "device/terminals.h"
+
+#include <charconv>
+#include <cmath>
 
 namespace quarn {
 
@@ -43,6 +46,18 @@ double RawToVolts(int terminal, double raw) {
   if (raw < 0) return -1000.0;
   const Terminal* row = TerminalByNumber(terminal);
   return row == nullptr ? 0.0 : ConvertRaw(row->conversion, raw);
+}
+
+std::string VoltsText(double volts, int width, bool plusSign) {
+  // std::to_chars ignores setlocale(), which Qt sets from the environment.
+  char buf[400];
+  std::size_t at = 0;
+  if (plusSign && !std::signbit(volts)) buf[at++] = '+';
+  const auto [end, ec] =
+      std::to_chars(buf + at, buf + sizeof buf, volts, std::chars_format::fixed, 2);
+  std::string text(buf, ec == std::errc() ? end : buf);
+  if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
+  return text;
 }
 
 }  // namespace quarn

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace quarn {
 
@@ -33,5 +34,11 @@ double ConvertRaw(Conversion conversion, double raw);
 // Volts of a raw reading of terminal 2..7; 0 for other terminals, -1000 for a
 // negative raw reading.
 double RawToVolts(int terminal, double raw);
+
+// Volts with two decimals as printf's "%*.2f" ("%+*.2f" with plusSign)
+// writes them in the "C" locale, padded on the left to width: the one
+// format behind the overview's labels, both exports and the command line.
+// The point is always "."; whoever shows another mark replaces it.
+std::string VoltsText(double volts, int width = 0, bool plusSign = false);
 
 }  // namespace quarn

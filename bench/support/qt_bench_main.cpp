@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 
-#include "fonts.h"
+#include "components/fonts.h"
 
 // Benchmarks of widgets and pages need a QApplication and the same fonts as
 // the program; offscreen, so they run without a display.

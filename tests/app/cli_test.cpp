@@ -1,4 +1,4 @@
-#include "cli.h"
+#include "app/cli/cli.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,9 +15,10 @@
 #include <sstream>
 #include <vector>
 
-#include "clock.h"
-#include "port.h"
-#include "simulated_box.h"
+#include "device/clock.h"
+#include "device/port.h"
+#include "device/simulated_box.h"
+#include "tests/support/fake_clock.h"
 
 namespace quarn {
 namespace {
@@ -27,15 +28,11 @@ namespace fs = std::filesystem;
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetClock(&clock);  // the 100 ms pause of the open passes at once
     dir = fs::temp_directory_path() / ("quarn-cli-test-" + std::to_string(getpid()));
     fs::create_directories(dir);
     settings = (dir / "QUARN610.INI").string();
   }
-  void TearDown() override {
-    SetClock(nullptr);
-    fs::remove_all(dir);
-  }
+  void TearDown() override { fs::remove_all(dir); }
 
   // Runs the program in-process with `args` after the program name.
   int Run(std::vector<std::string> args) {
@@ -55,6 +52,7 @@ class CliTest : public ::testing::Test {
   }
 
   FakeClock clock{0, 1};
+  ScopedClock clockInUse{&clock};  // the 100 ms pause of the open passes at once
   fs::path dir;
   std::string settings;
   std::ostringstream out;
@@ -246,25 +244,32 @@ TEST_F(CliTest, BoxThatSignalsReadyAtLeastOnceIsAnswering) {
 // The simulated box behind a USB adapter that is pulled while the driver
 // calls first..last run (counted from 1, the open included) and plugged in
 // again after them: those calls fail as a hung-up terminal's do.
-class PulledAdapter final : public LineDriver {
+class PulledAdapter final : public ForwardingLineDriver {
  public:
-  PulledAdapter(int first, int last) : first_(first), last_(last) {}
+  PulledAdapter(int first, int last) : ForwardingLineDriver(box_), first_(first), last_(last) {}
 
   int Open(const std::string& name, OpenStatus* why) override {
-    if (Pass()) return box_.Open(name, why);
+    if (Pass()) return ForwardingLineDriver::Open(name, why);
     *why = OpenStatus::NotFound;
     return 0;
   }
   bool Configure(int handle, const LineSettings& settings) override {
-    return Pass() && box_.Configure(handle, settings);
+    return Pass() && ForwardingLineDriver::Configure(handle, settings);
   }
-  bool SetTimeouts(int handle) override { return Pass() && box_.SetTimeouts(handle); }
-  void Close(int handle) override { box_.Close(handle); }
-  bool SetRts(int handle, bool on) override { return Pass() && box_.SetRts(handle, on); }
-  bool SetDtr(int handle, bool on) override { return Pass() && box_.SetDtr(handle, on); }
-  bool SetBreak(int handle, bool on) override { return Pass() && box_.SetBreak(handle, on); }
+  bool SetTimeouts(int handle) override {
+    return Pass() && ForwardingLineDriver::SetTimeouts(handle);
+  }
+  bool SetRts(int handle, bool on) override {
+    return Pass() && ForwardingLineDriver::SetRts(handle, on);
+  }
+  bool SetDtr(int handle, bool on) override {
+    return Pass() && ForwardingLineDriver::SetDtr(handle, on);
+  }
+  bool SetBreak(int handle, bool on) override {
+    return Pass() && ForwardingLineDriver::SetBreak(handle, on);
+  }
   bool ModemStatus(int handle, unsigned* bits) override {
-    return Pass() && box_.ModemStatus(handle, bits);
+    return Pass() && ForwardingLineDriver::ModemStatus(handle, bits);
   }
   LineFault LastFault() const override { return LineFault::Gone; }
 

@@ -1,4 +1,4 @@
-#include "copy_glyph.h"
+#include "app/shared/copy_glyph.h"
 
 #include <set>
 

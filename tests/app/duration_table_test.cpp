@@ -1,11 +1,11 @@
-#include "duration_table.h"
+#include "app/time_recorder/duration_table.h"
 
 #include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "stores.h"
+#include "app/time_recorder/time_store.h"
 
 namespace quarn {
 namespace {

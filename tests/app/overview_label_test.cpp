@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QLocale>
 
-#include "overview_label.h"
+#include "app/overview/overview_label.h"
 
 namespace quarn {
 namespace {

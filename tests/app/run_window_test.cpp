@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "run_window.h"
-#include "scoped_env.h"
+#include "app/cli/run_window.h"
+#include "tests/app/scoped_env.h"
 
 namespace quarn {
 namespace {

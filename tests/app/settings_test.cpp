@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "scoped_env.h"
-#include "settings.h"
+#include "app/window/settings.h"
+#include "tests/app/scoped_env.h"
 
 namespace quarn {
 namespace {

@@ -1,4 +1,4 @@
-#include "time_export.h"
+#include "app/time_recorder/time_export.h"
 
 #include <cstdio>
 #include <vector>

@@ -13,12 +13,16 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "chart.h"
-#include "clock.h"
-#include "form1.h"
-#include "image_compare.h"
-#include "port.h"
-#include "simulated_box.h"
+#include "app/overview/overview_page.h"
+#include "app/time_recorder/time_page.h"
+#include "app/window/form1.h"
+#include "app/xy_recorder/xy_page.h"
+#include "components/chart.h"
+#include "device/clock.h"
+#include "device/port.h"
+#include "device/simulated_box.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/image_compare.h"
 
 namespace quarn {
 namespace {
@@ -43,33 +47,28 @@ class TimePage : public ::testing::Test {
  protected:
   void SetUp() override {
     box_.SetConversionMs(0);
-    SetClock(&clock_);
-    SetLineDriver(&box_);
     savedLocale_ = QLocale();
     form_ = std::make_unique<TForm1>(dir_.filePath(QStringLiteral("QUARN610.INI")));
     form_->show();  // opens COM2 on the box
-    form_->xytimer->stop();
-    form_->PageControl1->setCurrentWidget(form_->TabSheet2);
-    form_->ytdiagram->FlushPaint();
+    form_->TabSheet3()->ui().xytimer->stop();
+    form_->PageControl1()->setCurrentWidget(form_->TabSheet2());
+    form_->TabSheet2()->ui().ytdiagram->FlushPaint();
   }
   void TearDown() override {
     form_.reset();
-    ClosePort();
-    SetLineDriver(nullptr);
-    SetClock(nullptr);
     QLocale::setDefault(savedLocale_);
   }
 
   void SetReadings(const Readings& r) { box_.SetSignal(SimulatedBoxDriver::ConstantSignal(r)); }
   void SelectRow(int row) {
-    form_->timeyt->setCurrentIndex(row);
-    form_->timeytChange();
+    form_->TabSheet2()->ui().timeyt->setCurrentIndex(row);
+    form_->TabSheet2()->timeytChange();
   }
   void Start(int row) {
     SelectRow(row);
-    ASSERT_EQ(form_->YTBUTTON->text(), QStringLiteral("&Start"));
-    form_->YTBUTTON->click();
-    ASSERT_EQ(form_->YTBUTTON->text(), QStringLiteral("&Stop"));
+    ASSERT_EQ(form_->TabSheet2()->ui().YTBUTTON->text(), QStringLiteral("&Start"));
+    form_->TabSheet2()->ui().YTBUTTON->click();
+    ASSERT_EQ(form_->TabSheet2()->ui().YTBUTTON->text(), QStringLiteral("&Stop"));
   }
   // One tick with the clock standing `offset` ms after where it stood before
   // the run's first tick; a kept sample of a later tick gets that time.
@@ -79,7 +78,7 @@ class TimePage : public ::testing::Test {
       haveBase_ = true;
     }
     clock_.Set(base_ + offset);
-    form_->yttimerTimer();
+    form_->TabSheet2()->yttimerTimer();
   }
   // A stopped run of `samples` samples 20 ms apart, on the screen; a later
   // run's times count from its own first tick.
@@ -87,23 +86,26 @@ class TimePage : public ::testing::Test {
     SetReadings({100, 900, 200, 800, 300, 700});
     Start(kRowTenSeconds);
     for (int n = 0; n < samples; ++n) TickAt(20u * n);
-    form_->YTBUTTON->click();
-    form_->ytdiagram->FlushPaint();
+    form_->TabSheet2()->ui().YTBUTTON->click();
+    form_->TabSheet2()->ui().ytdiagram->FlushPaint();
     haveBase_ = false;
   }
   bool Running() const {
-    return form_->YTBUTTON->text() == QStringLiteral("&Stop") && form_->yttimer->isActive() &&
-           !form_->timeyt->isEnabled();
+    return form_->TabSheet2()->ui().YTBUTTON->text() == QStringLiteral("&Stop") &&
+           form_->TabSheet2()->ui().yttimer->isActive() &&
+           !form_->TabSheet2()->ui().timeyt->isEnabled();
   }
   bool Idle() const {
-    return form_->YTBUTTON->text() == QStringLiteral("&Start") && !form_->yttimer->isActive() &&
-           form_->timeyt->isEnabled();
+    return form_->TabSheet2()->ui().YTBUTTON->text() == QStringLiteral("&Start") &&
+           !form_->TabSheet2()->ui().yttimer->isActive() &&
+           form_->TabSheet2()->ui().timeyt->isEnabled();
   }
   std::vector<TimeRecord> Kept() const {
-    return {form_->TimeStore.get(), form_->TimeStore.get() + form_->TimeStoreCount};
+    return {form_->TabSheet2()->TimeStore(),
+            form_->TabSheet2()->TimeStore() + form_->TabSheet2()->TimeStoreCount()};
   }
   QString Export() {
-    form_->SpeedButton1Click();
+    form_->TabSheet2()->SpeedButton1Click();
     return QGuiApplication::clipboard()->text();
   }
 
@@ -111,7 +113,7 @@ class TimePage : public ::testing::Test {
   // here straight from the rules: every shown terminal on the common scale in
   // its colour, segment after segment.
   QImage Expected(const std::vector<TimeRecord>& samples, int mask) {
-    TDia3& chart = *form_->ytdiagram;
+    TDia3& chart = *form_->TabSheet2()->ui().ytdiagram;
     const auto pagePainted = chart.OnPainted;
     chart.OnPainted = [&](ChartCore& c) {
       for (std::size_t k = 1; k < samples.size(); ++k) {
@@ -131,11 +133,12 @@ class TimePage : public ::testing::Test {
     chart.Paint();
     return picture;
   }
-  QImage Picture() const { return form_->ytdiagram->Surface().copy(); }
+  QImage Picture() const { return form_->TabSheet2()->ui().ytdiagram->Surface().copy(); }
 
   QTemporaryDir dir_;
   FakeClock clock_{1000, 1};
   SimulatedBoxDriver box_{SimulatedBoxDriver::ConstantSignal({512, 512, 512, 512, 512, 512})};
+  ScopedLineDriver link_{&box_, &clock_};
   QLocale savedLocale_;
   std::unique_ptr<TForm1> form_;
   std::uint32_t base_ = 0;
@@ -145,38 +148,38 @@ class TimePage : public ::testing::Test {
 TEST_F(TimePage, StartTakesTheRowAndWaitsOneIntervalForTheFirstTick) {
   Start(kRowOneSecond);
   EXPECT_TRUE(Running());
-  EXPECT_EQ(form_->yttimer->interval(), 20);
-  EXPECT_EQ(form_->RunPoints, 50);
-  EXPECT_EQ(form_->RunDuration, 1000);
-  EXPECT_EQ(form_->TimeStoreCount, 0);
-  EXPECT_EQ(form_->ChannelMask, kAllTerminals);
-  EXPECT_DOUBLE_EQ(form_->ytdiagram->Xmax(), 1);
-  EXPECT_DOUBLE_EQ(form_->ytdiagram->Xdiv(), 0);
+  EXPECT_EQ(form_->TabSheet2()->ui().yttimer->interval(), 20);
+  EXPECT_EQ(form_->TabSheet2()->RunPoints(), 50);
+  EXPECT_EQ(form_->TabSheet2()->RunDuration(), 1000);
+  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), 0);
+  EXPECT_EQ(form_->TabSheet2()->ChannelMask(), kAllTerminals);
+  EXPECT_DOUBLE_EQ(form_->TabSheet2()->ui().ytdiagram->Xmax(), 1);
+  EXPECT_DOUBLE_EQ(form_->TabSheet2()->ui().ytdiagram->Xdiv(), 0);
 
-  form_->YTBUTTON->click();
+  form_->TabSheet2()->ui().YTBUTTON->click();
   EXPECT_TRUE(Idle());
   Start(kRow24Hours);
-  EXPECT_EQ(form_->yttimer->interval(), 57600);
-  EXPECT_DOUBLE_EQ(form_->ytdiagram->Xmax(), 86400);
+  EXPECT_EQ(form_->TabSheet2()->ui().yttimer->interval(), 57600);
+  EXPECT_DOUBLE_EQ(form_->TabSheet2()->ui().ytdiagram->Xmax(), 86400);
 }
 
 TEST_F(TimePage, FirstTickKeepsSampleZeroAndDrawsNothingSecondDrawsEveryShownTerminal) {
   SetReadings({1023, 0, 700, 300, 512, 100});
   Start(kRowTenSeconds);
-  form_->ytdiagram->FlushPaint();
+  form_->TabSheet2()->ui().ytdiagram->FlushPaint();
   const QImage empty = Picture();
 
   TickAt(0);
-  ASSERT_EQ(form_->TimeStoreCount, 1);
-  const TimeRecord first = form_->TimeStore[0];
+  ASSERT_EQ(form_->TabSheet2()->TimeStoreCount(), 1);
+  const TimeRecord first = form_->TabSheet2()->TimeStore()[0];
   EXPECT_EQ(first, (TimeRecord{0, 1023, 0, 700, 300, 512, 100, first[7]}));
   EXPECT_LE(first[7], 3);  // the clock starts after the read cycles
   EXPECT_TRUE(test::ImagesEqual(Picture(), empty, "time_first_tick"));
 
   SetReadings({0, 1023, 300, 700, 100, 512});
   TickAt(20);
-  ASSERT_EQ(form_->TimeStoreCount, 2);
-  EXPECT_EQ(form_->TimeStore[1], (TimeRecord{0, 0, 1023, 300, 700, 100, 512, 20}));
+  ASSERT_EQ(form_->TabSheet2()->TimeStoreCount(), 2);
+  EXPECT_EQ(form_->TabSheet2()->TimeStore()[1], (TimeRecord{0, 0, 1023, 300, 700, 100, 512, 20}));
   const QImage ticked = Picture();
   EXPECT_FALSE(test::ImagesEqual(ticked, empty, "time_second_tick_drew"));
   EXPECT_TRUE(test::ImagesEqual(ticked, Expected(Kept(), kAllTerminals), "time_second_tick"));
@@ -188,16 +191,16 @@ TEST_F(TimePage, RunEndedByItsPointCountKeepsExactlyRunPoints) {
     TickAt(19u * n);  // quicker than the interval: the duration is never reached
     ASSERT_TRUE(Running()) << n;
   }
-  EXPECT_EQ(form_->TimeStoreCount, 50);
+  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), 50);
   const QImage before = Picture();
-  const int paints = form_->ytdiagram->PaintCount();
+  const int paints = form_->TabSheet2()->ui().ytdiagram->PaintCount();
 
   TickAt(19u * 50);
   EXPECT_TRUE(Idle());
-  EXPECT_EQ(form_->TimeStoreCount, 50);
+  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), 50);
   // The completing tick repaints nothing: the curves stay as drawn.
-  EXPECT_EQ(form_->ytdiagram->PaintCount(), paints);
-  EXPECT_FALSE(form_->ytdiagram->IsDirty());
+  EXPECT_EQ(form_->TabSheet2()->ui().ytdiagram->PaintCount(), paints);
+  EXPECT_FALSE(form_->TabSheet2()->ui().ytdiagram->IsDirty());
   EXPECT_TRUE(test::ImagesEqual(Picture(), before, "time_points_end"));
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals), "time_points_all"));
 }
@@ -208,14 +211,14 @@ TEST_F(TimePage, RunEndedByItsDurationKeepsNothingOfTheEndingTick) {
   SetReadings({600, 600, 600, 600, 600, 600});
   Start(kRowOneSecond);
   const TimeRecord untouched{7, 7, 7, 7, 7, 7, 7, 7};
-  for (int k = 0; k < kTimeStoreRecords; ++k) form_->TimeStore[k] = untouched;
+  for (int k = 0; k < kTimeStoreRecords; ++k) form_->TabSheet2()->TimeStore()[k] = untouched;
 
   TickAt(0);
   TickAt(500);
   TickAt(998);  // its fresh clock reading is 999: kept
-  ASSERT_EQ(form_->TimeStoreCount, 3);
-  EXPECT_EQ(form_->TimeStore[1][7], 500);
-  EXPECT_EQ(form_->TimeStore[2][7], 998);
+  ASSERT_EQ(form_->TabSheet2()->TimeStoreCount(), 3);
+  EXPECT_EQ(form_->TabSheet2()->TimeStore()[1][7], 500);
+  EXPECT_EQ(form_->TabSheet2()->TimeStore()[2][7], 998);
   ASSERT_TRUE(Running());
 
   const QImage before = Picture();
@@ -224,8 +227,8 @@ TEST_F(TimePage, RunEndedByItsDurationKeepsNothingOfTheEndingTick) {
   // reading after it is 1000: the run is over and the tick keeps nothing.
   TickAt(999);
   EXPECT_TRUE(Idle());
-  EXPECT_EQ(form_->TimeStoreCount, 3);
-  EXPECT_EQ(form_->TimeStore[3], untouched);
+  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), 3);
+  EXPECT_EQ(form_->TabSheet2()->TimeStore()[3], untouched);
   EXPECT_TRUE(test::ImagesEqual(Picture(), before, "time_duration_end"));
 }
 
@@ -235,16 +238,16 @@ TEST_F(TimePage, TwentyFourHourRunFillsTheStoreExactly) {
     TickAt(n * 57599u);  // a little early: the point count ends the run
     ASSERT_TRUE(Running()) << n;
   }
-  EXPECT_EQ(form_->TimeStoreCount, kTimeStoreRecords);
-  EXPECT_EQ(form_->TimeStore[kTimeStoreRecords - 1][7], 1499 * 57599);
+  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), kTimeStoreRecords);
+  EXPECT_EQ(form_->TabSheet2()->TimeStore()[kTimeStoreRecords - 1][7], 1499 * 57599);
 
   TickAt(1500u * 57599u);
   EXPECT_TRUE(Idle());
-  EXPECT_EQ(form_->TimeStoreCount, kTimeStoreRecords);
+  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), kTimeStoreRecords);
   // A stray tick after the end writes nothing either (AddressSanitizer
   // watches the end of the store).
   TickAt(1501u * 57600u);
-  EXPECT_EQ(form_->TimeStoreCount, kTimeStoreRecords);
+  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), kTimeStoreRecords);
 
   const QStringList lines = Export().split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), kTimeStoreRecords + 1);
@@ -254,11 +257,11 @@ TEST_F(TimePage, TwentyFourHourRunFillsTheStoreExactly) {
 TEST_F(TimePage, StopKeepsTheSamplesAndRepaintsThem) {
   Start(kRowTenSeconds);
   for (std::uint32_t n = 0; n < 5; ++n) TickAt(n * 20);
-  form_->YTBUTTON->click();
+  form_->TabSheet2()->ui().YTBUTTON->click();
   EXPECT_TRUE(Idle());
-  EXPECT_EQ(form_->TimeStoreCount, 5);
-  EXPECT_TRUE(form_->ytdiagram->IsDirty());
-  form_->ytdiagram->FlushPaint();
+  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), 5);
+  EXPECT_TRUE(form_->TabSheet2()->ui().ytdiagram->IsDirty());
+  form_->TabSheet2()->ui().ytdiagram->FlushPaint();
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals), "time_stopped"));
 }
 
@@ -267,7 +270,7 @@ TEST_F(TimePage, StartClearsTheOldCurvesAndTheExport) {
 
   Start(kRowTenSeconds);
   EXPECT_EQ(Export(), kHeader);
-  form_->ytdiagram->FlushPaint();
+  form_->TabSheet2()->ui().ytdiagram->FlushPaint();
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected({}, kAllTerminals), "time_restart"));
 }
 
@@ -279,11 +282,11 @@ TEST_F(TimePage, PendingRepaintRunsBeforeTheTickDraws) {
   SetReadings({900, 100, 800, 200, 700, 300});
   Start(kRowTenSeconds);  // the chart is now only marked for a repaint
   TickAt(0);
-  ASSERT_TRUE(form_->ytdiagram->IsDirty());
-  const int paints = form_->ytdiagram->PaintCount();
+  ASSERT_TRUE(form_->TabSheet2()->ui().ytdiagram->IsDirty());
+  const int paints = form_->TabSheet2()->ui().ytdiagram->PaintCount();
   TickAt(20);
-  EXPECT_FALSE(form_->ytdiagram->IsDirty());
-  EXPECT_EQ(form_->ytdiagram->PaintCount(), paints + 1);
+  EXPECT_FALSE(form_->TabSheet2()->ui().ytdiagram->IsDirty());
+  EXPECT_EQ(form_->TabSheet2()->ui().ytdiagram->PaintCount(), paints + 1);
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals), "time_flush"));
 }
 
@@ -296,10 +299,10 @@ TEST_F(TimePage, CheckBoxesChooseTheCurvesAtTheRepaint) {
   SetReadings({300, 700, 400, 600, 500, 500});
   TickAt(40);
 
-  form_->CH2->setChecked(false);
-  EXPECT_EQ(form_->ChannelMask, kAllTerminals & ~2);
-  EXPECT_TRUE(form_->ytdiagram->IsDirty());
-  form_->ytdiagram->FlushPaint();
+  form_->TabSheet2()->ui().CH2->setChecked(false);
+  EXPECT_EQ(form_->TabSheet2()->ChannelMask(), kAllTerminals & ~2);
+  EXPECT_TRUE(form_->TabSheet2()->ui().ytdiagram->IsDirty());
+  form_->TabSheet2()->ui().ytdiagram->FlushPaint();
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals & ~2), "time_untick"));
 
   // Further segments of an unticked terminal are not drawn either.
@@ -307,13 +310,15 @@ TEST_F(TimePage, CheckBoxesChooseTheCurvesAtTheRepaint) {
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals & ~2), "time_untick2"));
 
   // Ticking it again brings back the whole curve: every sample holds it.
-  form_->CH2->setChecked(true);
-  form_->ytdiagram->FlushPaint();
+  form_->TabSheet2()->ui().CH2->setChecked(true);
+  form_->TabSheet2()->ui().ytdiagram->FlushPaint();
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals), "time_retick"));
 
-  for (QCheckBox* box : {form_->CH1, form_->CH3, form_->CH4, form_->CH5, form_->CH6})
+  for (QCheckBox* box :
+       {form_->TabSheet2()->ui().CH1, form_->TabSheet2()->ui().CH3, form_->TabSheet2()->ui().CH4,
+        form_->TabSheet2()->ui().CH5, form_->TabSheet2()->ui().CH6})
     box->setChecked(false);
-  EXPECT_EQ(form_->ChannelMask, 2);
+  EXPECT_EQ(form_->TabSheet2()->ChannelMask(), 2);
   // The export holds all six terminals whatever the boxes say.
   EXPECT_EQ(Export().split(QStringLiteral("\r\n")).value(1),
             QStringLiteral("0,001\t-4,03\t 8,80\t-6,11\t 5,64\t 2,93\t 1,84"));
@@ -325,31 +330,31 @@ TEST_F(TimePage, AnotherDurationWhileIdleRedrawsTheKeptRunOnTheNewAxis) {
   TickAt(0);
   SetReadings({900, 100, 800, 200, 700, 300});
   TickAt(400);
-  form_->YTBUTTON->click();
-  form_->ytdiagram->FlushPaint();
+  form_->TabSheet2()->ui().YTBUTTON->click();
+  form_->TabSheet2()->ui().ytdiagram->FlushPaint();
 
-  const int paints = form_->ytdiagram->PaintCount();
+  const int paints = form_->TabSheet2()->ui().ytdiagram->PaintCount();
   SelectRow(kRowOneSecond);  // the item already chosen: nothing happens
-  EXPECT_EQ(form_->ytdiagram->PaintCount(), paints);
+  EXPECT_EQ(form_->TabSheet2()->ui().ytdiagram->PaintCount(), paints);
 
   SelectRow(5);  // 30 s, grid step 2: two changed writes, two paints
-  EXPECT_EQ(form_->ytdiagram->PaintCount(), paints + 2);
-  EXPECT_FALSE(form_->ytdiagram->IsDirty());
-  EXPECT_DOUBLE_EQ(form_->ytdiagram->Xmax(), 30);
-  EXPECT_DOUBLE_EQ(form_->ytdiagram->Xdiv(), 2);
+  EXPECT_EQ(form_->TabSheet2()->ui().ytdiagram->PaintCount(), paints + 2);
+  EXPECT_FALSE(form_->TabSheet2()->ui().ytdiagram->IsDirty());
+  EXPECT_DOUBLE_EQ(form_->TabSheet2()->ui().ytdiagram->Xmax(), 30);
+  EXPECT_DOUBLE_EQ(form_->TabSheet2()->ui().ytdiagram->Xdiv(), 2);
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals), "time_new_axis"));
 }
 
 TEST_F(TimePage, RecordingGoesOnWhileAnotherPageIsShown) {
   Start(kRowTenSeconds);
   TickAt(0);
-  form_->PageControl1->setCurrentWidget(form_->TabSheet1);
+  form_->PageControl1()->setCurrentWidget(form_->TabSheet1());
   for (std::uint32_t n = 1; n < 6; ++n) TickAt(n * 20);
   EXPECT_TRUE(Running());
-  EXPECT_EQ(form_->TimeStoreCount, 6);
+  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), 6);
 
-  form_->PageControl1->setCurrentWidget(form_->TabSheet2);
-  form_->ytdiagram->FlushPaint();
+  form_->PageControl1()->setCurrentWidget(form_->TabSheet2());
+  form_->TabSheet2()->ui().ytdiagram->FlushPaint();
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals), "time_back"));
 }
 
@@ -359,7 +364,7 @@ TEST_F(TimePage, StartWithNoPortOpenStillRecords) {
   Start(kRowTenSeconds);
   TickAt(0);
   TickAt(20);
-  EXPECT_EQ(form_->TimeStoreCount, 2);
+  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), 2);
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals), "time_no_port"));
 }
 
@@ -375,7 +380,7 @@ TEST_F(TimePage, ExportDuringARunIsAPrefixOfALaterOne) {
   const QString early = Export();
   EXPECT_EQ(early.split(QStringLiteral("\r\n")).size(), 4);
   for (std::uint32_t n = 3; n < 7; ++n) TickAt(n * 20);
-  form_->YTBUTTON->click();
+  form_->TabSheet2()->ui().YTBUTTON->click();
   const QString later = Export();
 
   EXPECT_TRUE(later.startsWith(early + QStringLiteral("\r\n")));
@@ -383,7 +388,7 @@ TEST_F(TimePage, ExportDuringARunIsAPrefixOfALaterOne) {
   QLocale::setDefault(QLocale::c());
   EXPECT_EQ(Export(), later);
   // Exporting changes nothing of the run.
-  EXPECT_EQ(form_->TimeStoreCount, 7);
+  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), 7);
 }
 
 }  // namespace

@@ -22,14 +22,18 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "anal.h"
-#include "chart.h"
-#include "clock.h"
-#include "form1.h"
-#include "port.h"
-#include "recording_driver.h"
-#include "shape.h"
-#include "simulated_box.h"
+#include "app/overview/overview_page.h"
+#include "app/time_recorder/time_page.h"
+#include "app/window/form1.h"
+#include "app/xy_recorder/xy_page.h"
+#include "components/anal.h"
+#include "components/chart.h"
+#include "components/shape.h"
+#include "device/clock.h"
+#include "device/port.h"
+#include "device/simulated_box.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/recording_driver.h"
 
 namespace quarn {
 namespace {
@@ -42,15 +46,8 @@ class Window : public ::testing::Test {
   void SetUp() override {
     savedLocale_ = QLocale();
     box_.SetConversionMs(0);
-    SetClock(&clock_);
-    SetLineDriver(&driver_);
   }
-  void TearDown() override {
-    ClosePort();
-    SetLineDriver(nullptr);
-    SetClock(nullptr);
-    QLocale::setDefault(savedLocale_);
-  }
+  void TearDown() override { QLocale::setDefault(savedLocale_); }
 
   QString IniPath() const { return dir_.filePath("QUARN610.INI"); }
   void WriteIni(const QByteArray& text) const {
@@ -70,16 +67,20 @@ class Window : public ::testing::Test {
   }
   static std::string Marks(const TForm1& form) {
     std::string marks;
-    for (const QRadioButton* b : {form.COM1, form.COM2, form.COM3})
+    for (const QRadioButton* b :
+         {form.TabSheet1()->ui().COM1, form.TabSheet1()->ui().COM2, form.TabSheet1()->ui().COM3})
       marks += b->isChecked() ? '1' : '0';
     return marks;
   }
   static std::array<QString, 6> Labels(const TForm1& form) {
-    return {form.Label1->text(), form.Label3->text(), form.Label5->text(),
-            form.Label7->text(), form.Label9->text(), form.Label11->text()};
+    return {form.TabSheet1()->ui().Label1->text(), form.TabSheet1()->ui().Label3->text(),
+            form.TabSheet1()->ui().Label5->text(), form.TabSheet1()->ui().Label7->text(),
+            form.TabSheet1()->ui().Label9->text(), form.TabSheet1()->ui().Label11->text()};
   }
   static std::array<const TAnal*, 6> Meters(const TForm1& form) {
-    return {form.Anal1, form.Anal2, form.Anal3, form.Anal4, form.Anal5, form.Anal6};
+    return {form.TabSheet1()->ui().Anal1, form.TabSheet1()->ui().Anal2,
+            form.TabSheet1()->ui().Anal3, form.TabSheet1()->ui().Anal4,
+            form.TabSheet1()->ui().Anal5, form.TabSheet1()->ui().Anal6};
   }
   void SetReadings(const Readings& r) { box_.SetSignal(SimulatedBoxDriver::ConstantSignal(r)); }
 
@@ -87,6 +88,7 @@ class Window : public ::testing::Test {
   FakeClock clock_{1000, 1};
   SimulatedBoxDriver box_{SimulatedBoxDriver::ConstantSignal({512, 512, 512, 512, 512, 512})};
   test::RecordingDriver driver_{box_};
+  ScopedLineDriver link_{&driver_, &clock_};
   QLocale savedLocale_;
 };
 
@@ -157,7 +159,7 @@ TEST_F(Window, AFailingPortAfterAGoodOneClosesItMarksNoneAndKeepsTheSetting) {
     ASSERT_EQ(Marks(*form), "010");
     box_.SetMissing("COM3", true);
     driver_.calls.clear();
-    QTest::mouseClick(form->COM3, Qt::LeftButton);
+    QTest::mouseClick(form->TabSheet1()->ui().COM3, Qt::LeftButton);
     EXPECT_EQ(Marks(*form), "000");
     EXPECT_FALSE(PortIsOpen());
     EXPECT_EQ(ReadIni(), "[Quarn610]\nCOM=2\n");
@@ -176,12 +178,12 @@ TEST_F(Window, PortButtonsActAsOneRadioGroup) {
 
   // The marked button runs no handler.
   driver_.opens = 0;
-  QTest::mouseClick(form->COM2, Qt::LeftButton);
+  QTest::mouseClick(form->TabSheet1()->ui().COM2, Qt::LeftButton);
   EXPECT_EQ(driver_.opens, 0);
   EXPECT_EQ(Marks(*form), "010");
 
   // Another good port: one opening, its mark, the setting.
-  QTest::mouseClick(form->COM1, Qt::LeftButton);
+  QTest::mouseClick(form->TabSheet1()->ui().COM1, Qt::LeftButton);
   EXPECT_EQ(driver_.opens, 1);
   EXPECT_EQ(Marks(*form), "100");
   EXPECT_TRUE(PortIsOpen());
@@ -189,9 +191,9 @@ TEST_F(Window, PortButtonsActAsOneRadioGroup) {
 
   // After a failed opening no button is marked; any button then opens again.
   box_.SetMissing("COM3", true);
-  QTest::mouseClick(form->COM3, Qt::LeftButton);
+  QTest::mouseClick(form->TabSheet1()->ui().COM3, Qt::LeftButton);
   ASSERT_EQ(Marks(*form), "000");
-  QTest::mouseClick(form->COM1, Qt::LeftButton);
+  QTest::mouseClick(form->TabSheet1()->ui().COM1, Qt::LeftButton);
   EXPECT_EQ(Marks(*form), "100");
   EXPECT_TRUE(PortIsOpen());
 }
@@ -199,30 +201,30 @@ TEST_F(Window, PortButtonsActAsOneRadioGroup) {
 TEST_F(Window, CreationSetsTimersStoresAndThePresetDuration) {
   WriteIni("[Quarn610]\nCOM=7\n");
   auto form = Start();
-  EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
-  EXPECT_TRUE(form->Timer1->isActive());
-  EXPECT_EQ(form->Timer1->interval(), 50);
-  EXPECT_FALSE(form->yttimer->isActive());
-  EXPECT_TRUE(form->xytimer->isActive());
-  EXPECT_EQ(form->xytimer->interval(), 100);
-  EXPECT_EQ(form->timeyt->currentIndex(), 3);
-  ASSERT_NE(form->TimeStore, nullptr);
-  ASSERT_NE(form->XyStore, nullptr);
-  EXPECT_EQ(form->XyStoreCount, 0);
-  EXPECT_EQ(form->TimeStoreCount, 0);
-  EXPECT_EQ(form->ChannelMask, 0);
-  EXPECT_EQ(form->CursorX, -1.0);
-  EXPECT_EQ(form->CursorY, -1.0);
+  EXPECT_EQ(form->PageControl1()->currentWidget(), form->TabSheet1());
+  EXPECT_TRUE(form->TabSheet1()->ui().Timer1->isActive());
+  EXPECT_EQ(form->TabSheet1()->ui().Timer1->interval(), 50);
+  EXPECT_FALSE(form->TabSheet2()->ui().yttimer->isActive());
+  EXPECT_TRUE(form->TabSheet3()->ui().xytimer->isActive());
+  EXPECT_EQ(form->TabSheet3()->ui().xytimer->interval(), 100);
+  EXPECT_EQ(form->TabSheet2()->ui().timeyt->currentIndex(), 3);
+  ASSERT_NE(form->TabSheet2()->TimeStore(), nullptr);
+  ASSERT_NE(form->TabSheet3()->XyStore(), nullptr);
+  EXPECT_EQ(form->TabSheet3()->XyStoreCount(), 0);
+  EXPECT_EQ(form->TabSheet2()->TimeStoreCount(), 0);
+  EXPECT_EQ(form->TabSheet2()->ChannelMask(), 0);
+  EXPECT_EQ(form->TabSheet3()->CursorX(), -1.0);
+  EXPECT_EQ(form->TabSheet3()->CursorY(), -1.0);
   for (int i = 0; i < kTimeStoreRecords; ++i) {
-    for (int v : form->TimeStore[i]) ASSERT_EQ(v, 0);
+    for (int v : form->TabSheet2()->TimeStore()[i]) ASSERT_EQ(v, 0);
   }
   for (int i = 0; i < kXyStoreRecords; ++i) {
-    for (int v : form->XyStore[i]) ASSERT_EQ(v, 0);
+    for (int v : form->TabSheet3()->XyStore()[i]) ASSERT_EQ(v, 0);
   }
   form->FormDestroy();
-  EXPECT_EQ(form->TimeStore, nullptr);
-  EXPECT_EQ(form->XyStore, nullptr);
-  EXPECT_FALSE(form->xytimer->isActive());
+  EXPECT_EQ(form->TabSheet2()->TimeStore(), nullptr);
+  EXPECT_EQ(form->TabSheet3()->XyStore(), nullptr);
+  EXPECT_FALSE(form->TabSheet3()->ui().xytimer->isActive());
 }
 
 TEST_F(Window, Timer1IntervalFromTheSettingNeverSpins) {
@@ -244,42 +246,42 @@ TEST_F(Window, Timer1IntervalFromTheSettingNeverSpins) {
     SCOPED_TRACE(c.value);
     WriteIni(QByteArray("[Quarn610]\nCOM=7\nTimer1=") + c.value + "\n");
     auto form = Start();
-    EXPECT_EQ(form->Timer1->interval(), c.interval);
-    EXPECT_EQ(form->Timer1->isActive(), c.active);
-    EXPECT_TRUE(form->Timer1Enabled());
+    EXPECT_EQ(form->TabSheet1()->ui().Timer1->interval(), c.interval);
+    EXPECT_EQ(form->TabSheet1()->ui().Timer1->isActive(), c.active);
+    EXPECT_TRUE(form->TabSheet1()->Timer1Enabled());
     // Still no timer after the page comes back.
-    form->PageControl1->setCurrentWidget(form->TabSheet3);
-    form->PageControl1->setCurrentWidget(form->TabSheet1);
-    EXPECT_EQ(form->Timer1->isActive(), c.active);
+    form->PageControl1()->setCurrentWidget(form->TabSheet3());
+    form->PageControl1()->setCurrentWidget(form->TabSheet1());
+    EXPECT_EQ(form->TabSheet1()->ui().Timer1->isActive(), c.active);
   }
 }
 
 TEST_F(Window, PageChangesSwitchTimer1AndReReadTheTimePagesBoxes) {
   auto form = Start();
-  const auto page = [&](QWidget* sheet) { form->PageControl1->setCurrentWidget(sheet); };
+  const auto page = [&](QWidget* sheet) { form->PageControl1()->setCurrentWidget(sheet); };
   // Boxes changed without their click handler: only the page change reads them.
   const auto untick = [](QCheckBox* box) {
     const QSignalBlocker quiet(box);
     box->setChecked(false);
   };
-  untick(form->CH3);
-  page(form->TabSheet3);
-  EXPECT_EQ(form->ChannelMask, 0);
-  EXPECT_FALSE(form->Timer1->isActive());
-  EXPECT_FALSE(form->Timer1Enabled());
-  EXPECT_TRUE(form->xytimer->isActive());
-  page(form->TabSheet2);
-  EXPECT_FALSE(form->Timer1->isActive());
-  EXPECT_EQ(form->ChannelMask, 0b111011);
-  untick(form->CH6);
-  page(form->TabSheet1);
-  EXPECT_EQ(form->ChannelMask, 0b111011);
-  EXPECT_TRUE(form->Timer1->isActive());
-  EXPECT_TRUE(form->Timer1Enabled());
-  EXPECT_TRUE(form->xytimer->isActive());
-  EXPECT_FALSE(form->yttimer->isActive());
-  page(form->TabSheet2);
-  EXPECT_EQ(form->ChannelMask, 0b011011);
+  untick(form->TabSheet2()->ui().CH3);
+  page(form->TabSheet3());
+  EXPECT_EQ(form->TabSheet2()->ChannelMask(), 0);
+  EXPECT_FALSE(form->TabSheet1()->ui().Timer1->isActive());
+  EXPECT_FALSE(form->TabSheet1()->Timer1Enabled());
+  EXPECT_TRUE(form->TabSheet3()->ui().xytimer->isActive());
+  page(form->TabSheet2());
+  EXPECT_FALSE(form->TabSheet1()->ui().Timer1->isActive());
+  EXPECT_EQ(form->TabSheet2()->ChannelMask(), 0b111011);
+  untick(form->TabSheet2()->ui().CH6);
+  page(form->TabSheet1());
+  EXPECT_EQ(form->TabSheet2()->ChannelMask(), 0b111011);
+  EXPECT_TRUE(form->TabSheet1()->ui().Timer1->isActive());
+  EXPECT_TRUE(form->TabSheet1()->Timer1Enabled());
+  EXPECT_TRUE(form->TabSheet3()->ui().xytimer->isActive());
+  EXPECT_FALSE(form->TabSheet2()->ui().yttimer->isActive());
+  page(form->TabSheet2());
+  EXPECT_EQ(form->TabSheet2()->ChannelMask(), 0b011011);
 }
 
 TEST_F(Window, ClosingReleasesTheBreakAndNothingElse) {
@@ -287,8 +289,8 @@ TEST_F(Window, ClosingReleasesTheBreakAndNothingElse) {
   ASSERT_TRUE(PortIsOpen());
   // Timers due at once: the event loop runs until the program has ended,
   // and no tick may touch the lines after the break is released.
-  form->xytimer->start(0);
-  form->Timer1->start(0);
+  form->TabSheet3()->ui().xytimer->start(0);
+  form->TabSheet1()->ui().Timer1->start(0);
   driver_.calls.clear();
   form->close();
   QCoreApplication::processEvents();
@@ -313,11 +315,12 @@ TEST_F(Window, OverviewShowsEveryTerminalInVoltsWithTheUsersSeparator) {
     for (const LabelCase& c : cases) {
       SCOPED_TRACE(QString("%1 raw %2").arg(locale.name()).arg(c.raw).toStdString());
       SetReadings({c.raw, c.raw, c.raw, c.raw, c.raw, c.raw});
-      form->Timer1Timer();
+      form->TabSheet1()->Timer1Timer();
       const auto labels = Labels(*form);
       const auto meters = Meters(*form);
-      const QLabel* widgets[] = {form->Label1, form->Label3, form->Label5,
-                                 form->Label7, form->Label9, form->Label11};
+      const QLabel* widgets[] = {form->TabSheet1()->ui().Label1, form->TabSheet1()->ui().Label3,
+                                 form->TabSheet1()->ui().Label5, form->TabSheet1()->ui().Label7,
+                                 form->TabSheet1()->ui().Label9, form->TabSheet1()->ui().Label11};
       for (int i = 0; i < 6; ++i) {
         QString expected = QString::fromLatin1(c.texts[i]);
         expected.replace('.', locale.decimalPoint());
@@ -332,7 +335,7 @@ TEST_F(Window, OverviewShowsEveryTerminalInVoltsWithTheUsersSeparator) {
 TEST_F(Window, EachTerminalGetsItsOwnReading) {
   auto form = Start();
   SetReadings({0, 100, 200, 300, 400, 1023});
-  form->Timer1Timer();
+  form->TabSheet1()->Timer1Timer();
   const auto meters = Meters(*form);
   const Readings expected{0, 100, 200, 300, 400, 1023};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(meters[i]->Value(), expected[i]) << "terminal " << i + 2;
@@ -343,14 +346,14 @@ TEST_F(Window, EachTerminalGetsItsOwnReading) {
 TEST_F(Window, AnUnchangedReadingDoesNotRepaintItsMeter) {
   auto form = Start();
   SetReadings({512, 512, 512, 512, 512, 512});
-  form->Timer1Timer();
+  form->TabSheet1()->Timer1Timer();
   std::array<int, 6> before{};
   const auto meters = Meters(*form);
   for (int i = 0; i < 6; ++i) before[i] = meters[i]->PaintCount();
   const auto labels = Labels(*form);
 
   SetReadings({512, 512, 600, 512, 512, 512});
-  form->Timer1Timer();
+  form->TabSheet1()->Timer1Timer();
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(meters[i]->PaintCount(), before[i] + (i == 2 ? 1 : 0)) << "terminal " << i + 2;
   }
@@ -362,7 +365,7 @@ TEST_F(Window, WithoutAPortTheOverviewKeepsItsFirstState) {
   WriteIni("[Quarn610]\nCOM=7\n");
   auto form = Start();
   driver_.calls.clear();
-  form->Timer1Timer();
+  form->TabSheet1()->Timer1Timer();
   EXPECT_TRUE(driver_.calls.empty());
   const std::array<QString, 6> initial{"Label1", "Label3", "Label3", "Label3", "Label3", "Label1"};
   EXPECT_EQ(Labels(*form), initial);
@@ -375,10 +378,10 @@ TEST_F(Window, ControlsCarryTheirTextsPlacesAndFirstStates) {
   WriteIni("[Quarn610]\nCOM=7\n");
   auto form = Start();
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Testprogramm für das Quarn 6/10"));
-  ASSERT_EQ(form->PageControl1->count(), 3);
-  EXPECT_EQ(form->PageControl1->tabText(0), QStringLiteral("&Übersicht"));
-  EXPECT_EQ(form->PageControl1->tabText(1), QStringLiteral("&Zeit-Diagramm"));
-  EXPECT_EQ(form->PageControl1->tabText(2), QStringLiteral("&XY-Diagramm"));
+  ASSERT_EQ(form->PageControl1()->count(), 3);
+  EXPECT_EQ(form->PageControl1()->tabText(0), QStringLiteral("&Übersicht"));
+  EXPECT_EQ(form->PageControl1()->tabText(1), QStringLiteral("&Zeit-Diagramm"));
+  EXPECT_EQ(form->PageControl1()->tabText(2), QStringLiteral("&XY-Diagramm"));
 
   struct Control {
     const QWidget* widget;
@@ -393,47 +396,47 @@ TEST_F(Window, ControlsCarryTheirTextsPlacesAndFirstStates) {
     return QString();
   };
   const Control controls[] = {
-      {form->Label13, {152, 16, 0, 0}, "Quarn 6/10", ""},
-      {form->Label15, {149, 13, 0, 0}, "Quarn 6/10", ""},
-      {form->GroupBox1, {4, 8, 81, 73}, "Anschluss", ""},
-      {form->COM1, {8, 16, 57, 17}, "Com &1", "Quarn an COM 1 angeschlossen"},
-      {form->COM2, {8, 32, 57, 17}, "Com &2", "Quarn an COM 2 angeschlossen"},
-      {form->COM3, {8, 48, 57, 17}, "Com &3", "Quarn an COM 3 angeschlossen"},
-      {form->Panel1, {0, 88, 201, 161}, "", ""},
-      {form->Panel2, {208, 88, 201, 161}, "", ""},
-      {form->Panel3, {416, 88, 201, 161}, "", ""},
-      {form->Panel4, {2, 256, 201, 161}, "", ""},
-      {form->Panel5, {208, 256, 201, 161}, "", ""},
-      {form->Panel6, {416, 256, 201, 161}, "", ""},
-      {form->Label2, {8, 8, 55, 13}, "Klemme 2", ""},
-      {form->Label4, {8, 8, 55, 13}, "Klemme 3", ""},
-      {form->Label6, {8, 8, 55, 13}, "Klemme 4", ""},
-      {form->Label8, {8, 8, 55, 13}, "Klemme 5", ""},
-      {form->Label10, {8, 8, 55, 13}, "Klemme 6", ""},
-      {form->Label12, {8, 8, 55, 13}, "Klemme 7", ""},
-      {form->Anal1, {8, 24, 185, 129}, "", ""},
-      {form->Shape1, {8, 23, 185, 2}, "", ""},
-      {form->YTBUTTON, {4, 4, 73, 25}, "&Start", "Start/Stop der Messung"},
-      {form->SpeedButton1, {80, 4, 25, 25}, "", "Kopieren als Text"},
-      {form->timeyt, {108, 7, 114, 21}, "", "Messdauer"},
-      {form->CH1, {232, 8, 41, 17}, "K&2", "Klemme 2: -5V..+5V"},
-      {form->CH2, {280, 8, 41, 17}, "K&3", "Klemme 3: 0V..+10V"},
-      {form->CH3, {328, 8, 41, 17}, "K&4", "Klemme 4: -10V..+10V"},
-      {form->CH4, {376, 8, 41, 17}, "K&5", "Klemme 5: -10V..+10V"},
-      {form->CH5, {432, 8, 41, 17}, "K&6", "Klemme 6: 0V..+10V"},
-      {form->CH6, {480, 8, 41, 17}, "K&7", "Klemme 7: -5V..+5V"},
-      {form->Label16, {533, 9, 0, 0}, "Klemmen", ""},
-      {form->Button2, {4, 4, 73, 25}, "&Start", "Stat/Stop einer Messung"},
-      {form->SpeedButton3, {80, 4, 25, 25}, "", "Kopieren als Text"},
-      {form->Label17, {120, 8, 0, 0}, "X:", ""},
-      {form->CHX, {132, 0, 97, 33}, "", "Kanal der X-Achse"},
-      {form->Label18, {236, 8, 0, 0}, "Y:", ""},
-      {form->CHY, {248, 0, 97, 33}, "", "Kanal der Y-Achse"},
-      {form->Label19, {348, 12, 0, 0}, "Speed:", ""},
-      {form->XYTIME, {384, 0, 97, 33}, "", "Meßfolge: Langsam-Schnell"},
-      {form->xygauge, {484, 12, 133, 13}, "", "Meßpunktspeicher"},
-      {form->Shape8, {0, 4, 4, 25}, "", ""},
-      {form->Shape7, {384, -4, 29, 4}, "", ""},
+      {form->TabSheet1()->ui().Label13, {152, 16, 0, 0}, "Quarn 6/10", ""},
+      {form->TabSheet1()->ui().Label15, {149, 13, 0, 0}, "Quarn 6/10", ""},
+      {form->TabSheet1()->ui().GroupBox1, {4, 8, 81, 73}, "Anschluss", ""},
+      {form->TabSheet1()->ui().COM1, {8, 16, 57, 17}, "Com &1", "Quarn an COM 1 angeschlossen"},
+      {form->TabSheet1()->ui().COM2, {8, 32, 57, 17}, "Com &2", "Quarn an COM 2 angeschlossen"},
+      {form->TabSheet1()->ui().COM3, {8, 48, 57, 17}, "Com &3", "Quarn an COM 3 angeschlossen"},
+      {form->TabSheet1()->ui().Panel1, {0, 88, 201, 161}, "", ""},
+      {form->TabSheet1()->ui().Panel2, {208, 88, 201, 161}, "", ""},
+      {form->TabSheet1()->ui().Panel3, {416, 88, 201, 161}, "", ""},
+      {form->TabSheet1()->ui().Panel4, {2, 256, 201, 161}, "", ""},
+      {form->TabSheet1()->ui().Panel5, {208, 256, 201, 161}, "", ""},
+      {form->TabSheet1()->ui().Panel6, {416, 256, 201, 161}, "", ""},
+      {form->TabSheet1()->ui().Label2, {8, 8, 55, 13}, "Klemme 2", ""},
+      {form->TabSheet1()->ui().Label4, {8, 8, 55, 13}, "Klemme 3", ""},
+      {form->TabSheet1()->ui().Label6, {8, 8, 55, 13}, "Klemme 4", ""},
+      {form->TabSheet1()->ui().Label8, {8, 8, 55, 13}, "Klemme 5", ""},
+      {form->TabSheet1()->ui().Label10, {8, 8, 55, 13}, "Klemme 6", ""},
+      {form->TabSheet1()->ui().Label12, {8, 8, 55, 13}, "Klemme 7", ""},
+      {form->TabSheet1()->ui().Anal1, {8, 24, 185, 129}, "", ""},
+      {form->TabSheet1()->ui().Shape1, {8, 23, 185, 2}, "", ""},
+      {form->TabSheet2()->ui().YTBUTTON, {4, 4, 73, 25}, "&Start", "Start/Stop der Messung"},
+      {form->TabSheet2()->ui().SpeedButton1, {80, 4, 25, 25}, "", "Kopieren als Text"},
+      {form->TabSheet2()->ui().timeyt, {108, 7, 114, 21}, "", "Messdauer"},
+      {form->TabSheet2()->ui().CH1, {232, 8, 41, 17}, "K&2", "Klemme 2: -5V..+5V"},
+      {form->TabSheet2()->ui().CH2, {280, 8, 41, 17}, "K&3", "Klemme 3: 0V..+10V"},
+      {form->TabSheet2()->ui().CH3, {328, 8, 41, 17}, "K&4", "Klemme 4: -10V..+10V"},
+      {form->TabSheet2()->ui().CH4, {376, 8, 41, 17}, "K&5", "Klemme 5: -10V..+10V"},
+      {form->TabSheet2()->ui().CH5, {432, 8, 41, 17}, "K&6", "Klemme 6: 0V..+10V"},
+      {form->TabSheet2()->ui().CH6, {480, 8, 41, 17}, "K&7", "Klemme 7: -5V..+5V"},
+      {form->TabSheet2()->ui().Label16, {533, 9, 0, 0}, "Klemmen", ""},
+      {form->TabSheet3()->ui().Button2, {4, 4, 73, 25}, "&Start", "Stat/Stop einer Messung"},
+      {form->TabSheet3()->ui().SpeedButton3, {80, 4, 25, 25}, "", "Kopieren als Text"},
+      {form->TabSheet3()->ui().Label17, {120, 8, 0, 0}, "X:", ""},
+      {form->TabSheet3()->ui().CHX, {132, 0, 97, 33}, "", "Kanal der X-Achse"},
+      {form->TabSheet3()->ui().Label18, {236, 8, 0, 0}, "Y:", ""},
+      {form->TabSheet3()->ui().CHY, {248, 0, 97, 33}, "", "Kanal der Y-Achse"},
+      {form->TabSheet3()->ui().Label19, {348, 12, 0, 0}, "Speed:", ""},
+      {form->TabSheet3()->ui().XYTIME, {384, 0, 97, 33}, "", "Meßfolge: Langsam-Schnell"},
+      {form->TabSheet3()->ui().xygauge, {484, 12, 133, 13}, "", "Meßpunktspeicher"},
+      {form->TabSheet3()->ui().Shape8, {0, 4, 4, 25}, "", ""},
+      {form->TabSheet3()->ui().Shape7, {384, -4, 29, 4}, "", ""},
   };
   for (const Control& c : controls) {
     SCOPED_TRACE(text(c.widget).toStdString() + " " + c.widget->toolTip().toStdString());
@@ -444,22 +447,26 @@ TEST_F(Window, ControlsCarryTheirTextsPlacesAndFirstStates) {
     EXPECT_EQ(text(c.widget), QString::fromUtf8(c.text));
     EXPECT_EQ(c.widget->toolTip(), QString::fromUtf8(c.hint));
   }
-  EXPECT_EQ(form->Panel7->height(), 33);
-  EXPECT_EQ(form->Panel8->height(), 33);
-  EXPECT_EQ(form->GroupBox1->toolTip(), QString());
+  EXPECT_EQ(form->TabSheet2()->ui().Panel7->height(), 33);
+  EXPECT_EQ(form->TabSheet3()->ui().Panel8->height(), 33);
+  EXPECT_EQ(form->TabSheet1()->ui().GroupBox1->toolTip(), QString());
 
   // First states.
-  for (const QCheckBox* box : {form->CH1, form->CH2, form->CH3, form->CH4, form->CH5, form->CH6})
+  for (const QCheckBox* box :
+       {form->TabSheet2()->ui().CH1, form->TabSheet2()->ui().CH2, form->TabSheet2()->ui().CH3,
+        form->TabSheet2()->ui().CH4, form->TabSheet2()->ui().CH5, form->TabSheet2()->ui().CH6})
     EXPECT_TRUE(box->isChecked());
-  EXPECT_FALSE(form->timeyt->isEditable());
-  ASSERT_EQ(form->timeyt->count(), 23);
-  EXPECT_EQ(form->timeyt->currentText(), QStringLiteral("10 Sekunden"));
-  EXPECT_TRUE(form->YTBUTTON->isDefault());
-  EXPECT_TRUE(form->Button2->isDefault());
+  EXPECT_FALSE(form->TabSheet2()->ui().timeyt->isEditable());
+  ASSERT_EQ(form->TabSheet2()->ui().timeyt->count(), 23);
+  EXPECT_EQ(form->TabSheet2()->ui().timeyt->currentText(), QStringLiteral("10 Sekunden"));
+  EXPECT_TRUE(form->TabSheet2()->ui().YTBUTTON->isDefault());
+  EXPECT_TRUE(form->TabSheet3()->ui().Button2->isDefault());
   const struct {
     const QSlider* bar;
     int min, max, position;
-  } bars[] = {{form->CHX, 2, 7, 2}, {form->CHY, 2, 7, 7}, {form->XYTIME, 0, 4, 3}};
+  } bars[] = {{form->TabSheet3()->ui().CHX, 2, 7, 2},
+              {form->TabSheet3()->ui().CHY, 2, 7, 7},
+              {form->TabSheet3()->ui().XYTIME, 0, 4, 3}};
   for (const auto& b : bars) {
     EXPECT_EQ(b.bar->orientation(), Qt::Horizontal);
     EXPECT_EQ(b.bar->minimum(), b.min);
@@ -469,10 +476,10 @@ TEST_F(Window, ControlsCarryTheirTextsPlacesAndFirstStates) {
     EXPECT_EQ(b.bar->tickInterval(), 1);
     EXPECT_EQ(b.bar->tickPosition(), QSlider::TicksAbove);
   }
-  EXPECT_EQ(form->xygauge->minimum(), 0);
-  EXPECT_EQ(form->xygauge->maximum(), 100);
-  EXPECT_EQ(form->Shape8->BrushColor(), clBtnFace);
-  EXPECT_EQ(form->Shape8->PenColor(), clBtnFace);
+  EXPECT_EQ(form->TabSheet3()->ui().xygauge->minimum(), 0);
+  EXPECT_EQ(form->TabSheet3()->ui().xygauge->maximum(), 100);
+  EXPECT_EQ(form->TabSheet3()->ui().Shape8->BrushColor(), clBtnFace);
+  EXPECT_EQ(form->TabSheet3()->ui().Shape8->PenColor(), clBtnFace);
 
   const struct {
     const ChartCore* chart;
@@ -480,8 +487,8 @@ TEST_F(Window, ControlsCarryTheirTextsPlacesAndFirstStates) {
     const char *captionX, *captionY;
     double xmin, xmax, ymin, ymax;
   } charts[] = {
-      {form->ytdiagram, clMaroon, clWhite, "t in s", "U in V", 0, 10, -10, 10},
-      {form->xydiagram, 0x80FFFF, clGreen, "KL2 in V", "KL7 in V", -5, 5, -5, 5},
+      {form->TabSheet2()->ui().ytdiagram, clMaroon, clWhite, "t in s", "U in V", 0, 10, -10, 10},
+      {form->TabSheet3()->ui().xydiagram, 0x80FFFF, clGreen, "KL2 in V", "KL7 in V", -5, 5, -5, 5},
   };
   for (const auto& c : charts) {
     SCOPED_TRACE(c.captionX);
@@ -503,12 +510,13 @@ TEST_F(Window, ControlsCarryTheirTextsPlacesAndFirstStates) {
   }
 
   // The tab order on the XY page's tool bar.
-  form->PageControl1->setCurrentWidget(form->TabSheet3);
+  form->PageControl1()->setCurrentWidget(form->TabSheet3());
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  form->Button2->setFocus();
-  for (const QWidget* next : {static_cast<QWidget*>(form->CHX), static_cast<QWidget*>(form->CHY),
-                              static_cast<QWidget*>(form->XYTIME)}) {
+  form->TabSheet3()->ui().Button2->setFocus();
+  for (const QWidget* next : {static_cast<QWidget*>(form->TabSheet3()->ui().CHX),
+                              static_cast<QWidget*>(form->TabSheet3()->ui().CHY),
+                              static_cast<QWidget*>(form->TabSheet3()->ui().XYTIME)}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), next);
   }
@@ -517,28 +525,28 @@ TEST_F(Window, ControlsCarryTheirTextsPlacesAndFirstStates) {
 TEST_F(Window, EnterPressesTheRecorderPagesDefaultButton) {
   WriteIni("[Quarn610]\nCOM=7\n");
   auto form = Start();
-  QSignalSpy time(form->YTBUTTON, &QPushButton::clicked);
-  QSignalSpy xy(form->Button2, &QPushButton::clicked);
+  QSignalSpy time(form->TabSheet2()->ui().YTBUTTON, &QPushButton::clicked);
+  QSignalSpy xy(form->TabSheet3()->ui().Button2, &QPushButton::clicked);
 
-  form->PageControl1->setCurrentWidget(form->TabSheet2);
-  QTest::keyClick(form->CH3, Qt::Key_Return);
-  QTest::keyClick(form->timeyt, Qt::Key_Enter);
+  form->PageControl1()->setCurrentWidget(form->TabSheet2());
+  QTest::keyClick(form->TabSheet2()->ui().CH3, Qt::Key_Return);
+  QTest::keyClick(form->TabSheet2()->ui().timeyt, Qt::Key_Enter);
   EXPECT_EQ(time.count(), 2);
 
-  form->PageControl1->setCurrentWidget(form->TabSheet3);
-  QTest::keyClick(form->CHX, Qt::Key_Return);
+  form->PageControl1()->setCurrentWidget(form->TabSheet3());
+  QTest::keyClick(form->TabSheet3()->ui().CHX, Qt::Key_Return);
   EXPECT_EQ(xy.count(), 1);
 
   // The overview page has no default button.
-  form->PageControl1->setCurrentWidget(form->TabSheet1);
-  QTest::keyClick(form->COM1, Qt::Key_Return);
+  form->PageControl1()->setCurrentWidget(form->TabSheet1());
+  QTest::keyClick(form->TabSheet1()->ui().COM1, Qt::Key_Return);
   EXPECT_EQ(time.count(), 2);
   EXPECT_EQ(xy.count(), 1);
 
   // A disabled default button is not pressed.
-  form->PageControl1->setCurrentWidget(form->TabSheet2);
-  form->YTBUTTON->setEnabled(false);
-  QTest::keyClick(form->CH3, Qt::Key_Return);
+  form->PageControl1()->setCurrentWidget(form->TabSheet2());
+  form->TabSheet2()->ui().YTBUTTON->setEnabled(false);
+  QTest::keyClick(form->TabSheet2()->ui().CH3, Qt::Key_Return);
   EXPECT_EQ(time.count(), 2);
 }
 
@@ -549,18 +557,18 @@ TEST_F(Window, AltLettersReachPagesAndButtons) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 
   QTest::keyClick(form.get(), Qt::Key_Z, Qt::AltModifier);
-  EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
-  EXPECT_FALSE(form->Timer1->isActive());
+  EXPECT_EQ(form->PageControl1()->currentWidget(), form->TabSheet2());
+  EXPECT_FALSE(form->TabSheet1()->ui().Timer1->isActive());
   QTest::keyClick(form.get(), Qt::Key_X, Qt::AltModifier);
-  EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet3);
+  EXPECT_EQ(form->PageControl1()->currentWidget(), form->TabSheet3());
   QTest::keyClick(form.get(), Qt::Key_S, Qt::AltModifier);
-  EXPECT_TRUE(form->Button2->isDown());  // pressed; the click follows
+  EXPECT_TRUE(form->TabSheet3()->ui().Button2->isDown());  // pressed; the click follows
   QTest::keyClick(form.get(), Qt::Key_Udiaeresis, Qt::AltModifier);
-  EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
-  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_EQ(form->PageControl1()->currentWidget(), form->TabSheet1());
+  EXPECT_TRUE(form->TabSheet1()->ui().Timer1->isActive());
   QTest::keyClick(form.get(), Qt::Key_3, Qt::AltModifier);
-  EXPECT_TRUE(form->COM3->hasFocus());
-  EXPECT_TRUE(form->COM3->isDown());
+  EXPECT_TRUE(form->TabSheet1()->ui().COM3->hasFocus());
+  EXPECT_TRUE(form->TabSheet1()->ui().COM3->isDown());
 }
 
 }  // namespace

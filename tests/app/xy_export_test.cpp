@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <QLocale>
 
-#include "stores.h"
-#include "xy_export.h"
-#include "xy_rules.h"
+#include "app/xy_recorder/xy_axis_and_speed.h"
+#include "app/xy_recorder/xy_export.h"
+#include "app/xy_recorder/xy_store.h"
 
 // Readable failures: QString as text rather than bytes.
 inline void PrintTo(const QString& text, std::ostream* out) {

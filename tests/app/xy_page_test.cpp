@@ -13,14 +13,18 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "chart.h"
-#include "clock.h"
-#include "form1.h"
-#include "image_compare.h"
-#include "port.h"
-#include "shape.h"
-#include "simulated_box.h"
-#include "terminals.h"
+#include "app/overview/overview_page.h"
+#include "app/time_recorder/time_page.h"
+#include "app/window/form1.h"
+#include "app/xy_recorder/xy_page.h"
+#include "components/chart.h"
+#include "components/shape.h"
+#include "device/clock.h"
+#include "device/port.h"
+#include "device/simulated_box.h"
+#include "device/terminals.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/image_compare.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) {
   *out << text.toStdString();
@@ -36,29 +40,25 @@ constexpr QRgb kLime = 0xFF00FF00;
 class XyPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetClock(&clock);
-    SetLineDriver(&box);
     ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
     SetDtr(false);
     SetRts(false);
     SetBreak(true);
     form = std::make_unique<TForm1>(dir.filePath("QUARN610.INI"));
-    form->xytimer->stop();
-    form->Timer1->stop();
+    form->TabSheet3()->ui().xytimer->stop();
+    form->TabSheet1()->ui().Timer1->stop();
     chart().resize(420, 320);
     chart().Invalidate();
     chart().FlushPaint();
   }
-  void TearDown() override {
-    form.reset();
-    SetLineDriver(nullptr);
-    SetClock(nullptr);
-  }
+  void TearDown() override { form.reset(); }
 
-  TDiagram& chart() { return *form->xydiagram; }
-  int tx() const { return form->CHX->value(); }
-  int ty() const { return form->CHY->value(); }
-  bool Recording() const { return form->Button2->text() == QStringLiteral("&Stop"); }
+  TDiagram& chart() { return *form->TabSheet3()->ui().xydiagram; }
+  int tx() const { return form->TabSheet3()->ui().CHX->value(); }
+  int ty() const { return form->TabSheet3()->ui().CHY->value(); }
+  bool Recording() const {
+    return form->TabSheet3()->ui().Button2->text() == QStringLiteral("&Stop");
+  }
 
   // Raw readings of terminals 2..7 from now on.
   void Readings(const std::array<int, 6>& raw) {
@@ -69,15 +69,17 @@ class XyPageTest : public ::testing::Test {
     readings[static_cast<std::size_t>(terminal - 2)] = raw;
     Readings(readings);
   }
-  void Tick() { form->xytimerTimer(); }
-  const XyRecord& Point(int i) const { return form->XyStore[static_cast<std::size_t>(i)]; }
+  void Tick() { form->TabSheet3()->xytimerTimer(); }
+  const XyRecord& Point(int i) const {
+    return form->TabSheet3()->XyStore()[static_cast<std::size_t>(i)];
+  }
   int Slot(int i, int terminal) const { return Point(i)[static_cast<std::size_t>(terminal)]; }
 
   // What the chart must show: a fresh paint, which redraws the trace, and
   // the cursor over it. Leaves the page state as it found it.
   QImage FreshPicture() {
-    const double cursorX = form->CursorX;
-    const double cursorY = form->CursorY;
+    const double cursorX = form->TabSheet3()->CursorX();
+    const double cursorY = form->TabSheet3()->CursorY();
     chart().Paint();
     if (cursorX >= 0) {
       Canvas& canvas = chart().GetCanvas();
@@ -85,8 +87,7 @@ class XyPageTest : public ::testing::Test {
       chart().PlotPoint(RawToVolts(tx(), cursorX), RawToVolts(ty(), cursorY));
       canvas.Pen.Mode = pmCopy;
     }
-    form->CursorX = cursorX;
-    form->CursorY = cursorY;
+    form->TabSheet3()->SetCursor(cursorX, cursorY);
     return chart().Surface().copy();
   }
 
@@ -104,6 +105,7 @@ class XyPageTest : public ::testing::Test {
   FakeClock clock{1000, 1};
   std::array<int, 6> readings{512, 512, 512, 512, 512, 512};
   SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal(readings)};
+  ScopedLineDriver link{&box, &clock};
   QTemporaryDir dir;
   std::unique_ptr<TForm1> form;
 };
@@ -111,33 +113,33 @@ class XyPageTest : public ::testing::Test {
 TEST_F(XyPageTest, CursorFollowsTheReadingsWithoutRecording) {
   Readings({700, 100, 200, 300, 400, 260});
   Tick();
-  EXPECT_EQ(form->CursorX, 700.0);
-  EXPECT_EQ(form->CursorY, 260.0);
-  EXPECT_EQ(form->XyStoreCount, 0);
+  EXPECT_EQ(form->TabSheet3()->CursorX(), 700.0);
+  EXPECT_EQ(form->TabSheet3()->CursorY(), 260.0);
+  EXPECT_EQ(form->TabSheet3()->XyStoreCount(), 0);
   EXPECT_TRUE(ShowsFreshPicture("xy_cursor_idle"));
   Reading(2, 100);
   Tick();
-  EXPECT_EQ(form->CursorX, 100.0);
+  EXPECT_EQ(form->TabSheet3()->CursorX(), 100.0);
   EXPECT_TRUE(ShowsFreshPicture("xy_cursor_moved"));
 }
 
 TEST_F(XyPageTest, UnchangedReadingsRecordNothingUntilARepaint) {
-  form->Button2->click();
+  form->TabSheet3()->ui().Button2->click();
   ASSERT_TRUE(Recording());
   Readings({600, 0, 0, 0, 0, 400});
   Tick();
   Reading(2, 650);
   Tick();
-  ASSERT_EQ(form->XyStoreCount, 2);
+  ASSERT_EQ(form->TabSheet3()->XyStoreCount(), 2);
   for (int i = 0; i < 3; ++i) Tick();
-  EXPECT_EQ(form->XyStoreCount, 2);
-  EXPECT_EQ(form->xygauge->value(), 1);
+  EXPECT_EQ(form->TabSheet3()->XyStoreCount(), 2);
+  EXPECT_EQ(form->TabSheet3()->ui().xygauge->value(), 1);
 
   // A repaint forgets the cursor, so the next tick records the same reading
   // again: a segment of zero length.
   chart().Invalidate();
   Tick();
-  ASSERT_EQ(form->XyStoreCount, 3);
+  ASSERT_EQ(form->TabSheet3()->XyStoreCount(), 3);
   EXPECT_EQ(Point(2), Point(1));
   EXPECT_EQ(Slot(2, 2), 650);
   EXPECT_EQ(Slot(2, 7), 400);
@@ -145,12 +147,12 @@ TEST_F(XyPageTest, UnchangedReadingsRecordNothingUntilARepaint) {
 }
 
 TEST_F(XyPageTest, StartClearsTheTraceAndJoinsPointsInLime) {
-  form->Button2->click();
+  form->TabSheet3()->ui().Button2->click();
   Readings({200, 0, 0, 0, 0, 200});
   Tick();
   Readings({800, 0, 0, 0, 0, 800});
   Tick();
-  ASSERT_EQ(form->XyStoreCount, 2);
+  ASSERT_EQ(form->TabSheet3()->XyStoreCount(), 2);
   const double from = RawToVolts(2, 200);
   const double to = RawToVolts(2, 800);
   EXPECT_EQ(Pixel(from, from), kLime);  // a line's first pixel is set
@@ -160,13 +162,13 @@ TEST_F(XyPageTest, StartClearsTheTraceAndJoinsPointsInLime) {
   EXPECT_TRUE(picture.pixel(middle, row - 1) == kLime || picture.pixel(middle, row) == kLime ||
               picture.pixel(middle, row + 1) == kLime);
 
-  form->Button2->click();  // Stop
+  form->TabSheet3()->ui().Button2->click();  // Stop
   EXPECT_FALSE(Recording());
-  EXPECT_EQ(form->XyStoreCount, 2);
-  form->Button2->click();  // Start again: the old trace goes, the store stays
-  EXPECT_EQ(form->XyStoreCount, 0);
-  EXPECT_EQ(form->xygauge->maximum(), 8192);
-  EXPECT_EQ(form->xygauge->value(), 0);
+  EXPECT_EQ(form->TabSheet3()->XyStoreCount(), 2);
+  form->TabSheet3()->ui().Button2->click();  // Start again: the old trace goes, the store stays
+  EXPECT_EQ(form->TabSheet3()->XyStoreCount(), 0);
+  EXPECT_EQ(form->TabSheet3()->ui().xygauge->maximum(), 8192);
+  EXPECT_EQ(form->TabSheet3()->ui().xygauge->value(), 0);
   EXPECT_EQ(Slot(1, 2), 800);
   Readings({300, 0, 0, 0, 0, 700});
   Tick();
@@ -199,13 +201,13 @@ TEST_F(XyPageTest, AnySequenceShowsAFreshPaintWithTraceAndCursor) {
         chart().Invalidate();
         break;
       case 5:
-        form->CHX->setValue(pick(2, 7));
+        form->TabSheet3()->ui().CHX->setValue(pick(2, 7));
         break;
       case 6:
-        form->CHY->setValue(pick(2, 7));
+        form->TabSheet3()->ui().CHY->setValue(pick(2, 7));
         break;
       case 7:
-        if (pick(0, 3) == 0) form->Button2->click();
+        if (pick(0, 3) == 0) form->TabSheet3()->ui().Button2->click();
         break;
       case 8:
         // The platform serves the paint request before the next tick.
@@ -223,8 +225,8 @@ TEST_F(XyPageTest, AnySequenceShowsAFreshPaintWithTraceAndCursor) {
 }
 
 TEST_F(XyPageTest, SameTerminalOnBothAxesDrawsTheDiagonal) {
-  form->CHX->setValue(3);
-  form->CHY->setValue(3);
+  form->TabSheet3()->ui().CHX->setValue(3);
+  form->TabSheet3()->ui().CHY->setValue(3);
   EXPECT_EQ(chart().CaptionX(), QStringLiteral("KL3 in V"));
   EXPECT_EQ(chart().CaptionY(), QStringLiteral("KL3 in V"));
   EXPECT_EQ(chart().Xmin(), 0.0);
@@ -232,13 +234,13 @@ TEST_F(XyPageTest, SameTerminalOnBothAxesDrawsTheDiagonal) {
   EXPECT_EQ(chart().Ymin(), 0.0);
   EXPECT_EQ(chart().Ymax(), 10.0);
 
-  form->Button2->click();
+  form->TabSheet3()->ui().Button2->click();
   Reading(3, 100);
   Tick();
   Reading(3, 900);
   Tick();
-  ASSERT_EQ(form->XyStoreCount, 2);
-  EXPECT_EQ(form->CursorX, form->CursorY);
+  ASSERT_EQ(form->TabSheet3()->XyStoreCount(), 2);
+  EXPECT_EQ(form->TabSheet3()->CursorX(), form->TabSheet3()->CursorY());
   // Every lime pixel lies on the line from 0 V, 0 V to 10 V, 10 V.
   const QImage& picture = chart().Surface();
   const AxisState& axis = chart().Axis();
@@ -258,20 +260,20 @@ TEST_F(XyPageTest, SameTerminalOnBothAxesDrawsTheDiagonal) {
 
 TEST_F(XyPageTest, ChannelChangeReadsTheOtherSlots) {
   // An earlier recording leaves terminal 3's slot in records 0 and 1.
-  form->CHX->setValue(3);
-  form->Button2->click();
+  form->TabSheet3()->ui().CHX->setValue(3);
+  form->TabSheet3()->ui().Button2->click();
   Readings({0, 111, 0, 0, 0, 500});
   Tick();
   Reading(3, 222);
   Tick();
-  form->Button2->click();
-  form->CHX->setValue(2);
+  form->TabSheet3()->ui().Button2->click();
+  form->TabSheet3()->ui().CHX->setValue(2);
   EXPECT_EQ(chart().CaptionX(), QStringLiteral("KL2 in V"));
   EXPECT_EQ(chart().Xmin(), -5.0);
   EXPECT_EQ(chart().Xmax(), 5.0);
 
   // The new recording writes only slots 2 and 7 of records 0..2.
-  form->Button2->click();
+  form->TabSheet3()->ui().Button2->click();
   Readings({600, 333, 0, 0, 0, 400});
   Tick();
   Reading(2, 650);
@@ -279,17 +281,17 @@ TEST_F(XyPageTest, ChannelChangeReadsTheOtherSlots) {
   Reading(4, 1023);
   Reading(5, 900);
   Tick();  // unchanged X and Y: nothing recorded
-  ASSERT_EQ(form->XyStoreCount, 2);
+  ASSERT_EQ(form->TabSheet3()->XyStoreCount(), 2);
 
   // X to terminal 4: caption and range at once; the next tick's segment
   // starts from record 1's slot 4, which this recording never wrote.
-  form->CHX->setValue(4);
+  form->TabSheet3()->ui().CHX->setValue(4);
   EXPECT_EQ(chart().CaptionX(), QStringLiteral("KL4 in V"));
   EXPECT_EQ(chart().Xmin(), -10.0);
   EXPECT_EQ(chart().Xmax(), 10.0);
-  EXPECT_EQ(form->CursorX, -1.0);
+  EXPECT_EQ(form->TabSheet3()->CursorX(), -1.0);
   Tick();
-  ASSERT_EQ(form->XyStoreCount, 3);
+  ASSERT_EQ(form->TabSheet3()->XyStoreCount(), 3);
   EXPECT_EQ(Slot(2, 4), 1023);
   EXPECT_EQ(Slot(2, 7), 400);
   EXPECT_EQ(Slot(2, 2), 0);
@@ -299,37 +301,37 @@ TEST_F(XyPageTest, ChannelChangeReadsTheOtherSlots) {
 
   // Copied now, the X column comes from slot 4 (zero in records 0 and 1);
   // with X back on terminal 3, from the earlier recording.
-  form->SpeedButton3->click();
+  form->TabSheet3()->ui().SpeedButton3->click();
   EXPECT_EQ(
       QGuiApplication::clipboard()->text(),
       QStringLiteral("KL4 in V\tKL7 in V\r\n-10,02\t-1,10\r\n-10,02\t-1,10\r\n10,00\t-1,10\r\n"));
-  form->CHX->setValue(3);
-  form->SpeedButton3->click();
+  form->TabSheet3()->ui().CHX->setValue(3);
+  form->TabSheet3()->ui().SpeedButton3->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(),
             QStringLiteral("KL3 in V\tKL7 in V\r\n1,09\t-1,10\r\n2,17\t-1,10\r\n0,00\t-1,10\r\n"));
 }
 
 TEST_F(XyPageTest, FullRecordingStopsWith8190Points) {
-  form->Button2->click();
+  form->TabSheet3()->ui().Button2->click();
   for (int i = 0; i < kXyCapacity; ++i) {
     ASSERT_TRUE(Recording()) << "tick " << i;
     Readings({i % 1024, 0, 0, 0, 0, 1023 - i % 1024});
     Tick();
   }
   EXPECT_FALSE(Recording());
-  EXPECT_EQ(form->XyStoreCount, 8190);
-  EXPECT_EQ(form->xygauge->value(), 8189);
-  EXPECT_EQ(form->xygauge->maximum(), 8192);
-  EXPECT_EQ(form->Shape8->BrushColor(), clBtnFace);
+  EXPECT_EQ(form->TabSheet3()->XyStoreCount(), 8190);
+  EXPECT_EQ(form->TabSheet3()->ui().xygauge->value(), 8189);
+  EXPECT_EQ(form->TabSheet3()->ui().xygauge->maximum(), 8192);
+  EXPECT_EQ(form->TabSheet3()->ui().Shape8->BrushColor(), clBtnFace);
   // Stored at index 8190 but not counted.
   EXPECT_EQ(Slot(8190, 2), 8190 % 1024);
 
   Readings({5, 0, 0, 0, 0, 5});
   Tick();  // idle again: nothing more is stored
-  EXPECT_EQ(form->XyStoreCount, 8190);
+  EXPECT_EQ(form->TabSheet3()->XyStoreCount(), 8190);
   EXPECT_EQ(Slot(8191, 2), 0);
 
-  form->SpeedButton3->click();
+  form->TabSheet3()->ui().SpeedButton3->click();
   const QString text = QGuiApplication::clipboard()->text();
   const QStringList lines = text.split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), 8192);                          // 8191 lines, each ending in CR LF
@@ -340,49 +342,49 @@ TEST_F(XyPageTest, FullRecordingStopsWith8190Points) {
 // Without a port every cycle reads 0: the cursor goes there, and a running
 // recording stores it like any reading.
 TEST_F(XyPageTest, WithoutAPortTheTickReadsZero) {
-  form->Button2->click();
+  form->TabSheet3()->ui().Button2->click();
   Readings({900, 0, 0, 0, 0, 900});
   Tick();
   ClosePort();
   ASSERT_FALSE(PortIsOpen());
   Tick();
-  EXPECT_EQ(form->CursorX, 0.0);
-  EXPECT_EQ(form->CursorY, 0.0);
-  ASSERT_EQ(form->XyStoreCount, 2);
+  EXPECT_EQ(form->TabSheet3()->CursorX(), 0.0);
+  EXPECT_EQ(form->TabSheet3()->CursorY(), 0.0);
+  ASSERT_EQ(form->TabSheet3()->XyStoreCount(), 2);
   EXPECT_EQ(Slot(1, 2), 0);
   EXPECT_EQ(Slot(1, 7), 0);
   EXPECT_TRUE(ShowsFreshPicture("xy_no_port"));
 }
 
 TEST_F(XyPageTest, RecordingIndicatorFollowsStartAndStop) {
-  EXPECT_EQ(form->Shape8->BrushColor(), clBtnFace);
-  form->Button2->click();
-  EXPECT_EQ(form->Shape8->BrushColor(), TColor{0x00FF00});
-  EXPECT_EQ(form->Shape8->PenColor(), TColor{0x00FF00});
-  form->Button2->click();
-  EXPECT_EQ(form->Shape8->BrushColor(), clBtnFace);
-  EXPECT_EQ(form->Shape8->PenColor(), clBtnFace);
+  EXPECT_EQ(form->TabSheet3()->ui().Shape8->BrushColor(), clBtnFace);
+  form->TabSheet3()->ui().Button2->click();
+  EXPECT_EQ(form->TabSheet3()->ui().Shape8->BrushColor(), TColor{0x00FF00});
+  EXPECT_EQ(form->TabSheet3()->ui().Shape8->PenColor(), TColor{0x00FF00});
+  form->TabSheet3()->ui().Button2->click();
+  EXPECT_EQ(form->TabSheet3()->ui().Shape8->BrushColor(), clBtnFace);
+  EXPECT_EQ(form->TabSheet3()->ui().Shape8->PenColor(), clBtnFace);
 }
 
 TEST_F(XyPageTest, SpeedPositionsSetTheTimerInterval) {
   const int expected[] = {60000, 5000, 1000, 100, 10};
   for (int position : {0, 4, 1, 2, 3}) {
-    form->XYTIME->setValue(position);
-    EXPECT_EQ(form->xytimer->interval(), expected[position]) << position;
+    form->TabSheet3()->ui().XYTIME->setValue(position);
+    EXPECT_EQ(form->TabSheet3()->ui().xytimer->interval(), expected[position]) << position;
   }
 }
 
 TEST_F(XyPageTest, CopyGivesTheHeaderAloneBeforeAnyPoint) {
   const QString header = QStringLiteral("KL2 in V\tKL7 in V\r\n");
-  form->SpeedButton3->click();
+  form->TabSheet3()->ui().SpeedButton3->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), header);
 
-  form->Button2->click();
+  form->TabSheet3()->ui().Button2->click();
   Readings({512, 0, 0, 0, 0, 1023});
   Tick();
   Readings({0, 0, 0, 0, 0, 512});
   Tick();
-  form->SpeedButton3->click();  // during the recording: the worked example
+  form->TabSheet3()->ui().SpeedButton3->click();  // during the recording: the worked example
   const QString example = header + QStringLiteral("0,00\t5,00\r\n-5,01\t0,00\r\n");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), example);
 
@@ -390,15 +392,15 @@ TEST_F(XyPageTest, CopyGivesTheHeaderAloneBeforeAnyPoint) {
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   QGuiApplication::clipboard()->clear();
-  form->SpeedButton3->click();
+  form->TabSheet3()->ui().SpeedButton3->click();
   QLocale::setDefault(before);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), example);
 
-  form->Button2->click();  // Stop
-  form->Button2->click();  // Start: no points yet
-  form->SpeedButton3->click();
+  form->TabSheet3()->ui().Button2->click();  // Stop
+  form->TabSheet3()->ui().Button2->click();  // Start: no points yet
+  form->TabSheet3()->ui().SpeedButton3->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), header);
-  EXPECT_EQ(form->XyStoreCount, 0);
+  EXPECT_EQ(form->TabSheet3()->XyStoreCount(), 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "anal.h"
+#include "components/anal.h"
 
 #include <cstdlib>
 #include <functional>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image_compare.h"
+#include "tests/support/image_compare.h"
 
 namespace quarn {
 namespace {

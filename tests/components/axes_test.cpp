@@ -1,4 +1,4 @@
-#include "axes.h"
+#include "components/axes.h"
 
 #include <cmath>
 #include <limits>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "chart.h"
+#include "components/chart.h"
 
 namespace quarn {
 namespace {

@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "components/canvas.h"
 
 #include <climits>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image_compare.h"
+#include "tests/support/image_compare.h"
 
 namespace quarn {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "chart.h"
+#include "components/chart.h"
 
 namespace quarn {
 namespace {

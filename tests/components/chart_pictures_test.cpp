@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <QFileInfo>
 
-#include "chart.h"
-#include "image_compare.h"
+#include "components/chart.h"
+#include "tests/support/image_compare.h"
 
 namespace quarn {
 namespace {

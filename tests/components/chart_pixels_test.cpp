@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "axes.h"
-#include "chart.h"
-#include "image_compare.h"
+#include "components/axes.h"
+#include "components/chart.h"
+#include "tests/support/image_compare.h"
 
 namespace quarn {
 namespace {

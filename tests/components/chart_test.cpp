@@ -1,4 +1,4 @@
-#include "chart.h"
+#include "components/chart.h"
 
 #include <cmath>
 #include <functional>

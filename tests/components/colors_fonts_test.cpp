@@ -2,8 +2,8 @@
 #include <QFont>
 #include <QFontInfo>
 
-#include "colors.h"
-#include "fonts.h"
+#include "components/colors.h"
+#include "components/fonts.h"
 
 namespace quarn {
 namespace {

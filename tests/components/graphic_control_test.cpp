@@ -1,11 +1,11 @@
-#include "graphic_control.h"
+#include "components/graphic_control.h"
 
 #include <gtest/gtest.h>
 #include <QEvent>
 #include <QPainter>
 #include <QPalette>
 
-#include "image_compare.h"
+#include "tests/support/image_compare.h"
 
 namespace quarn {
 namespace {

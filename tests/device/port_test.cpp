@@ -1,22 +1,21 @@
-#include "port.h"
+#include "device/port.h"
 
 #include <gtest/gtest.h>
 
-#include "clock.h"
-#include "recording_driver.h"
+#include "device/clock.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/scripted_driver.h"
 
 namespace quarn {
 namespace {
 
 using Calls = std::vector<std::string>;
 
-class PortTest : public ::testing::Test, protected test::DeviceFixtureBase {
+class PortTest : public ::testing::Test {
  protected:
-  void SetUp() override { Install(&driver, &clock); }
-  void TearDown() override { Uninstall(); }
-
   FakeClock clock{1000, 1};
-  test::RecordingDriver driver{&clock};
+  test::ScriptedDriver driver{&clock};
+  ScopedLineDriver link{&driver, &clock};
 };
 
 TEST_F(PortTest, NoPortIsHeldAtStartAndAfterClosePort) {
@@ -213,8 +212,8 @@ TEST(ParseLineSettingsTest, FieldsAfterTheDeviceName) {
 
 class TimingTest : public ::testing::Test {
  protected:
-  void TearDown() override { SetClock(nullptr); }
   FakeClock clock;
+  ScopedClock clockInUse{&CurrentClock()};  // whatever a test installs goes again
 };
 
 TEST_F(TimingTest, DelayMsWaitsExactlyTheGivenMillisecondsAcrossTheWrap) {

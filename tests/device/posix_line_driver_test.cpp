@@ -1,4 +1,4 @@
-#include "posix_line_driver.h"
+#include "device/posix_line_driver.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,9 +16,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "clock.h"
-#include "port.h"
-#include "read_cycle.h"
+#include "device/clock.h"
+#include "device/port.h"
+#include "device/read_cycle.h"
+#include "tests/support/fake_clock.h"
 
 namespace quarn {
 namespace {
@@ -38,9 +39,6 @@ class PosixLineDriverTest : public ::testing::Test {
     driver.MapPort("COM2", slave_);
   }
   void TearDown() override {
-    ClosePort();
-    SetLineDriver(nullptr);
-    SetClock(nullptr);
     std::filesystem::remove_all(dir_);
     if (master_ >= 0) close(master_);
   }
@@ -202,8 +200,7 @@ TEST_F(PosixLineDriverTest, UnreadableFileIsPermissionDenied) {
 
 TEST_F(PosixLineDriverTest, LineOperationsWithoutModemLinesFollowTheDecision) {
   FakeClock clock{0, 1};
-  SetClock(&clock);
-  SetLineDriver(&driver);
+  const ScopedLineDriver link(&driver, &clock);
   ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);  // break works on a pseudo-terminal
   const int handle = PortHandle();
   EXPECT_FALSE(driver.SetRts(handle, true));
@@ -252,28 +249,6 @@ TEST_F(PosixLineDriverTest, ForeignHandlesAreNeverTouched) {
     driver.Close(handle);
   }
   EXPECT_NE(fcntl(master_, F_GETFD), -1);  // still open
-}
-
-TEST(ParsePortMappingTest, AcceptsComOneToThreeWithADevice) {
-  std::string port, path, error;
-  ASSERT_TRUE(ParsePortMapping("COM2=/dev/ttyUSB0", &port, &path, &error));
-  EXPECT_EQ(port, "COM2");
-  EXPECT_EQ(path, "/dev/ttyUSB0");
-  ASSERT_TRUE(
-      ParsePortMapping("com3=/dev/serial/by-id/usb-FTDI_x-if00-port0", &port, &path, &error));
-  EXPECT_EQ(port, "COM3");
-  EXPECT_EQ(path, "/dev/serial/by-id/usb-FTDI_x-if00-port0");
-  ASSERT_TRUE(ParsePortMapping("COM1=a=b", &port, &path, &error));
-  EXPECT_EQ(path, "a=b");
-}
-
-TEST(ParsePortMappingTest, RefusesOtherForms) {
-  for (const char* text : {"COM2", "/dev/ttyUSB0", "COM4=/dev/ttyUSB0", "COM=/dev/x", "=/dev/x",
-                           "COM2=", "LPT1=/dev/x", "COM02=/dev/x"}) {
-    std::string port, path, error;
-    EXPECT_FALSE(ParsePortMapping(text, &port, &path, &error)) << text;
-    EXPECT_FALSE(error.empty()) << text;
-  }
 }
 
 }  // namespace

@@ -1,27 +1,26 @@
-#include "read_cycle.h"
+#include "device/read_cycle.h"
 
 #include <gtest/gtest.h>
 
-#include "clock.h"
-#include "port.h"
-#include "recording_driver.h"
+#include "device/clock.h"
+#include "device/port.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/scripted_driver.h"
 
 namespace quarn {
 namespace {
 
 using Calls = std::vector<std::string>;
 
-class ReadCycleTest : public ::testing::Test, protected test::DeviceFixtureBase {
+class ReadCycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Install(&driver, &clock);
     clock.SetStep(1);  // the pause in OpenPort must end
     ASSERT_EQ(OpenPort("COM1:9600,N,8,1"), 7);
     clock.SetStep(0);
     clock.Set(5000);
     driver.Clear();
   }
-  void TearDown() override { Uninstall(); }
 
   // CTS on at the samples whose bit is set in `pattern` (bit 9 = first
   // sample), DSR on at every query.
@@ -33,7 +32,8 @@ class ReadCycleTest : public ::testing::Test, protected test::DeviceFixtureBase 
   }
 
   FakeClock clock{5000, 0};
-  test::RecordingDriver driver{&clock};
+  test::ScriptedDriver driver{&clock};
+  ScopedLineDriver link{&driver, &clock};
 };
 
 // The calls of one cycle whose RTS bits are `rts` (pulse 1 first) and whose
@@ -126,11 +126,9 @@ TEST_F(ReadCycleTest, SequencePrimesWithAddressZeroThenReadsOneToSix) {
 
 TEST(ReadWithoutPortTest, SequenceReturnsZerosWithoutWaiting) {
   FakeClock clock{0, 1};
-  SetClock(&clock);
-  SetLineDriver(nullptr);
+  const ScopedLineDriver none(nullptr, &clock);
   EXPECT_EQ(ReadSequence(), (std::array<int, 7>{}));
   EXPECT_EQ(clock.Reads(), 7u);  // one stopwatch start per cycle, no polling
-  SetClock(nullptr);
 }
 
 }  // namespace

@@ -1,30 +1,30 @@
-#include "simulated_box.h"
+#include "device/simulated_box.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
-#include "clock.h"
-#include "port.h"
-#include "read_cycle.h"
-#include "recording_driver.h"
+#include "device/clock.h"
+#include "device/port.h"
+#include "device/read_cycle.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/scripted_driver.h"
 
 namespace quarn {
 namespace {
 
 constexpr std::array<int, 6> kConstant{100, 1023, 0, 512, 1, 777};
 
-class SimulatedBoxTest : public ::testing::Test, protected test::DeviceFixtureBase {
+class SimulatedBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Install(&box, &clock);
     ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
   }
-  void TearDown() override { Uninstall(); }
 
   FakeClock clock{123456, 1};
   SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal(kConstant)};
+  ScopedLineDriver link{&box, &clock};
 };
 
 TEST_F(SimulatedBoxTest, SequenceReturnsTheConstantReadingsWith287Calls) {
@@ -133,38 +133,6 @@ TEST(DemoSignalTest, TerminalsTwoAndSevenDrawAClosedFigureAndAllMove) {
   EXPECT_EQ(signal(2, 0), signal(2, 5000));
   EXPECT_EQ(signal(7, 0), signal(7, 5000));
   EXPECT_NE(signal(2, 0), signal(2, 1250));
-}
-
-TEST(ParseSimulatedReadingsTest, AcceptsSixReadingsInRange) {
-  std::string error;
-  EXPECT_EQ(ParseSimulatedReadings("0,1,512,1023,7,300", &error),
-            (std::array<int, 6>{0, 1, 512, 1023, 7, 300}));
-  EXPECT_EQ(ParseSimulatedReadings(" 1, 2 ,3,4,5,6 ", &error),
-            (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
-}
-
-TEST(ParseSimulatedReadingsTest, RefusesWithAMessageNamingTheProblem) {
-  const struct {
-    const char* text;
-    const char* message;
-  } cases[] = {
-      {"", "got 0"},
-      {" ", "got 0"},
-      {"1,2,3,4,5", "got 5"},
-      {"1,2,3,4,5,6,7", "got 7"},
-      {"1,2,x,4,5,6", "terminal 4 is not a whole number: \"x\""},
-      {"1,2,3,4,5,", "terminal 7 is not a whole number"},
-      {"1.5,2,3,4,5,6", "terminal 2 is not a whole number"},
-      {"1,2,3,1024,5,6", "terminal 5 is out of range 0..1023: 1024"},
-      {"1,2,3,4,-1,6", "terminal 6 is out of range 0..1023: -1"},
-      {"1,2,3,4,5,99999999999999", "terminal 7 is out of range 0..1023"},
-      {"0x10,2,3,4,5,6", "terminal 2 is not a whole number"},
-  };
-  for (const auto& c : cases) {
-    std::string error;
-    EXPECT_EQ(ParseSimulatedReadings(c.text, &error), std::nullopt) << c.text;
-    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
-  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "terminals.h"
+#include "device/terminals.h"
 
 #include <gtest/gtest.h>
 

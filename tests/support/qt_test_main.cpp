@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
-#include "fonts.h"
+#include "components/fonts.h"
 
 // Tests that need widgets get an offscreen QApplication; setting the platform
 // here lets gtest_discover_tests list them on a machine without a display.

@@ -1,0 +1,353 @@
+#include "app/cli/cli.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/cli/port_options.h"
+#include "app/cli/run_window.h"
+#include "app/window/settings.h"
+#include "device/port.h"
+#include "device/posix_line_driver.h"
+#include "device/read_cycle.h"
+#include "device/simulated_box.h"
+#include "device/terminals.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  quarn610 [--simulate[=R2,R3,R4,R5,R6,R7]] [--port COMn=DEVICE]... [--settings FILE]\n"
+    "  quarn610 read [--simulate[=R2,...,R7]] [--port COMn=DEVICE]... [--settings FILE] [COMn]\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "Test program for the Quarn 6/10 measuring box. The first form opens the window; the\n"
+    "second reads terminals 2 to 7 once and prints one line per terminal: its name, the raw\n"
+    "reading (0..1023) and the volts. Without COMn it reads the port the settings file\n"
+    "remembers (COM2 by default).\n"
+    "\n"
+    "Options:\n"
+    "  --simulate             a simulated box on every port, with moving demo signals\n"
+    "  --simulate=R2,...,R7   a simulated box with constant raw readings (0..1023)\n"
+    "                         on terminals 2 to 7\n"
+    "  --port COMn=DEVICE     use DEVICE for COMn (n = 1, 2, 3), e.g. COM2=/dev/ttyUSB0;\n"
+    "                         COM1..COM3 are /dev/ttyS0../dev/ttyS2 otherwise\n"
+    "  --settings FILE        the settings file\n"
+    "                         (default $XDG_CONFIG_HOME/quarn610/QUARN610.INI)\n"
+    "  -h, --help             this text\n"
+    "  -v, --version          the program's version\n"
+    "  -platform NAME, -style NAME, -display DISPLAY, ...\n"
+    "                         Qt's own options, for the window\n"
+    "\n"
+    "Exit codes: 0 done; 1 other failure; 2 usage error or no port to read; 3 the port's\n"
+    "device does not exist or went away; 4 the port is busy; 5 permission denied; 6 not a\n"
+    "serial device; 7 the box is not answering.\n";
+
+// Qt's own options, which the window's QApplication takes from the command
+// line; the read command ignores them.
+struct QtOption {
+  const char* name;
+  bool takesValue;
+  bool equalsForm;  // "-style=fusion" as well as "-style fusion"
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true, false},
+    {"platformpluginpath", true, false},
+    {"platformtheme", true, false},
+    {"plugin", true, false},
+    {"qwindowgeometry", true, false},
+    {"qwindowicon", true, false},
+    {"qwindowtitle", true, false},
+    {"session", true, false},
+    {"display", true, false},
+    {"geometry", true, false},
+    {"style", true, true},
+    {"stylesheet", true, true},
+    {"reverse", false, false},
+    {"widgetcount", false, false},
+};
+
+// The Qt option arg is (with one dash or two), or nullptr.
+const QtOption* QtOptionOf(const QString& arg) {
+  if (!arg.startsWith(QLatin1Char('-'))) return nullptr;
+  const QString body = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+  const qsizetype eq = body.indexOf(QLatin1Char('='));
+  const QString name = eq < 0 ? body : body.left(eq);
+  for (const QtOption& option : kQtOptions) {
+    if (name == QLatin1String(option.name) && (eq < 0 || option.equalsForm)) return &option;
+  }
+  return nullptr;
+}
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool read = false;
+  bool simulate = false;
+  std::optional<std::array<int, 6>> constantReadings;
+  std::map<std::string, std::string> ports;  // COMn -> device
+  QString settingsFile;
+  std::string readPort;       // empty: the one the settings remember
+  bool displayNamed = false;  // -platform or -display given
+};
+
+// Parses the arguments after the program name; false with a message when
+// they are not a valid command line.
+bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string* error) {
+  // QCommandLineParser has no options with an optional value: take --simulate
+  // out first.
+  // Qt's options go the same way.
+  QStringList rest{QStringLiteral("quarn610")};
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& arg = arguments[i];
+    if (arg == QLatin1String("--")) {
+      rest.append(arguments.mid(i));
+      break;
+    }
+    if (const QtOption* qt = QtOptionOf(arg)) {
+      if (qt->takesValue && !arg.contains(QLatin1Char('='))) {
+        if (++i == arguments.size()) {
+          *error = arg.toStdString() + " needs a value";
+          return false;
+        }
+        if (QLatin1String(qt->name) == QLatin1String("platform") ||
+            QLatin1String(qt->name) == QLatin1String("display")) {
+          cl->displayNamed = true;
+        }
+      }
+    } else if (arg == QLatin1String("--simulate")) {
+      cl->simulate = true;
+      cl->constantReadings.reset();
+    } else if (arg.startsWith(QLatin1String("--simulate="))) {
+      cl->simulate = true;
+      std::string why;
+      cl->constantReadings = ParseSimulatedReadings(arg.mid(11).toStdString(), &why);
+      if (!cl->constantReadings) {
+        *error = "--simulate: " + why;
+        return false;
+      }
+    } else {
+      rest.append(arg);
+    }
+  }
+
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption help({"h", "help"}, "");
+  const QCommandLineOption version({"v", "version"}, "");
+  const QCommandLineOption port("port", "", "COMn=DEVICE");
+  const QCommandLineOption settings("settings", "", "FILE");
+  parser.addOptions({help, version, port, settings});
+  if (!parser.parse(rest)) {
+    *error = parser.errorText().toStdString();
+    return false;
+  }
+  cl->help = parser.isSet(help);
+  cl->version = parser.isSet(version);
+  if (cl->help || cl->version) return true;
+
+  for (const QString& mapping : parser.values(port)) {
+    std::string name, device;
+    if (!ParsePortMapping(mapping.toStdString(), &name, &device, error)) {
+      *error = "--port: " + *error;
+      return false;
+    }
+    cl->ports[name] = device;
+  }
+  if (cl->simulate && !cl->ports.empty()) {
+    *error = "--port maps real devices and cannot be combined with --simulate";
+    return false;
+  }
+  if (parser.isSet(settings)) {
+    cl->settingsFile = parser.value(settings);
+    if (cl->settingsFile.isEmpty()) {
+      *error = "--settings needs a file name";
+      return false;
+    }
+  }
+
+  const QStringList positional = parser.positionalArguments();
+  if (positional.isEmpty()) return true;
+  if (positional.front() != QLatin1String("read")) {
+    *error = "unknown command \"" + positional.front().toStdString() + "\"";
+    return false;
+  }
+  cl->read = true;
+  if (positional.size() > 2) {
+    *error = "read takes at most one port, got \"" + positional.join(' ').toStdString() + "\"";
+    return false;
+  }
+  if (positional.size() == 2) {
+    const QString name = positional[1].toUpper();
+    if (name != QLatin1String("COM1") && name != QLatin1String("COM2") &&
+        name != QLatin1String("COM3")) {
+      *error = "unknown port \"" + positional[1].toStdString() + "\": name COM1, COM2 or COM3";
+      return false;
+    }
+    cl->readPort = name.toStdString();
+  }
+  return true;
+}
+
+// Passes every call through and notes whether a status read showed DSR, so
+// the read command can tell a silent box from one that answered.
+class StatusWatch final : public ForwardingLineDriver {
+ public:
+  using ForwardingLineDriver::ForwardingLineDriver;
+
+  bool SawDsr() const { return sawDsr_; }
+
+  bool ModemStatus(int handle, unsigned* bits) override {
+    const bool ok = inner().ModemStatus(handle, bits);
+    if (ok && (*bits & kStatusDsr) != 0) sawDsr_ = true;
+    return ok;
+  }
+
+ private:
+  bool sawDsr_ = false;
+};
+
+// A line call that failed makes the readings worthless, whatever they show.
+int ReportLineFault(const std::string& port, LineFault fault, std::ostream& err) {
+  switch (fault) {
+    case LineFault::Gone:
+      err << "quarn610: " << port
+          << " went away during the reading (was the adapter unplugged?); no readings\n";
+      return kExitNotFound;
+    case LineFault::NoModemLines:
+      err << "quarn610: the modem lines of " << port
+          << " cannot be switched or read: it has none to carry the box\n";
+      return kExitNotAnswering;
+    case LineFault::None:
+    case LineFault::Failed:
+      break;
+  }
+  err << "quarn610: a line call on " << port << " failed during the reading; no readings\n";
+  return kExitFailed;
+}
+
+int ReportOpenFailure(const std::string& port, OpenStatus why, std::ostream& err) {
+  switch (why) {
+    case OpenStatus::NotFound:
+      err << "quarn610: " << port << " does not exist\n";
+      return kExitNotFound;
+    case OpenStatus::Busy:
+      err << "quarn610: " << port << " is busy: another program is using it\n";
+      return kExitBusy;
+    case OpenStatus::PermissionDenied:
+      err << "quarn610: permission denied for " << port
+          << ". Serial ports belong to the group dialout; join it with\n"
+             "  sudo usermod -aG dialout $USER\n"
+             "and log out and in again.\n";
+      return kExitPermission;
+    case OpenStatus::NotSerial:
+      err << "quarn610: " << port << " is not a serial device\n";
+      return kExitNotSerial;
+    case OpenStatus::Ok:
+    case OpenStatus::Failed:
+      break;
+  }
+  err << "quarn610: " << port << " could not be opened\n";
+  return kExitFailed;
+}
+
+}  // namespace
+
+int ReadCommand(LineDriver& driver, const std::string& port, const std::string& description,
+                std::ostream& out, std::ostream& err) {
+  StatusWatch watch(driver);
+  const ScopedLineDriver link(&watch);
+
+  if (OpenPort(port + ":9600,N,8,1") <= 0) {
+    if (!PortIsOpen()) return ReportOpenFailure(description, LastOpenStatus(), err);
+    err << "quarn610: " << description << " refused the line settings 9600,N,8,1\n";
+    return kExitFailed;
+  }
+  const auto readings = ReadSequence();
+  SetBreak(false);  // leave the box unpowered, as closing the window does
+
+  if (PortFault() != LineFault::None) return ReportLineFault(description, PortFault(), err);
+  if (!watch.SawDsr()) {
+    err << "quarn610: the box on " << description
+        << " is not answering (it never signalled ready on DSR); check that it is plugged\n"
+           "into this port\n";
+    return kExitNotAnswering;
+  }
+
+  for (const Terminal& terminal : kTerminals) {
+    const int raw = readings[static_cast<std::size_t>(terminal.readingIndex)];
+    char head[32];
+    std::snprintf(head, sizeof head, "%-8s  %4d  ", terminal.longName, raw);
+    out << head << VoltsText(RawToVolts(terminal.number, raw), 6, true) << " V\n";
+  }
+  return kExitOk;
+}
+
+int RunQuarn610(int argc, char** argv) {
+  return RunQuarn610(argc, argv, std::cout, std::cerr);
+}
+
+int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+
+  CommandLine cl;
+  std::string error;
+  if (!ParseCommandLine(arguments, &cl, &error)) {
+    err << "quarn610: " << error << "\n" << kUsage << "Try quarn610 --help.\n";
+    return kExitUsage;
+  }
+  if (cl.help) {
+    out << kUsage << kHelp;
+    return kExitOk;
+  }
+  if (cl.version) {
+    out << "quarn610 " << QUARN_VERSION << "\n";
+    return kExitOk;
+  }
+
+  std::unique_ptr<LineDriver> driver;
+  PosixLineDriver* posix = nullptr;
+  if (cl.simulate) {
+    driver = std::make_unique<SimulatedBoxDriver>(
+        cl.constantReadings ? SimulatedBoxDriver::ConstantSignal(*cl.constantReadings)
+                            : SimulatedBoxDriver::DemoSignal());
+  } else {
+    auto real = std::make_unique<PosixLineDriver>();
+    for (const auto& [name, device] : cl.ports) real->MapPort(name, device);
+    posix = real.get();
+    driver = std::move(real);
+  }
+
+  const QString settingsFile =
+      cl.settingsFile.isEmpty() ? Settings::DefaultPath() : cl.settingsFile;
+  if (!cl.read) {
+    const ScopedLineDriver link(driver.get());
+    return RunWindow(WindowOptions{settingsFile, cl.displayNamed}, argc, argv);
+  }
+
+  std::string port = cl.readPort;
+  if (port.empty()) {
+    const int n = Settings(settingsFile).ReadInt(QStringLiteral("COM"), 2);
+    if (n < 1 || n > 3) {
+      err << "quarn610: the settings file " << settingsFile.toStdString() << " names port " << n
+          << ", which is not COM1, COM2 or COM3; name the port: quarn610 read COM2\n";
+      return kExitUsage;
+    }
+    port = "COM" + std::to_string(n);
+  }
+  const std::string description =
+      posix != nullptr ? port + " (" + posix->DevicePath(port) + ")" : port + " (simulated box)";
+  return ReadCommand(*driver, port, description, out, err);
+}
+
+}  // namespace quarn

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace quarn {
+
+// Parsers of the command line's port options.
+
+// "COM2=/dev/ttyUSB0" -> ("COM2", "/dev/ttyUSB0"); false with a message when
+// the text is not of that form or names a port other than COM1..COM3.
+bool ParsePortMapping(const std::string& text, std::string* portName, std::string* devicePath,
+                      std::string* error);
+
+// "R2,R3,R4,R5,R6,R7" with each 0..1023; otherwise nullopt and a message for
+// the user in *error.
+std::optional<std::array<int, 6>> ParseSimulatedReadings(const std::string& text,
+                                                         std::string* error);
+
+}  // namespace quarn

@@ -1,0 +1,76 @@
+#include "app/cli/run_window.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <QApplication>
+#include <QIcon>
+
+#include "app/window/form1.h"
+#include "components/fonts.h"
+
+namespace quarn {
+
+namespace {
+
+// The exit code of the window's own failures.
+constexpr int kNoDisplayExit = 1;
+
+void SayNoDisplay() {
+  std::fputs(
+      "quarn610: no display to open the window on.\n"
+      "  Without a display, read the box with:  quarn610 read\n"
+      "  or run the window on a virtual display:  xvfb-run -a quarn610 --simulate\n",
+      stderr);
+}
+
+bool DisplayNamed() {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+// Qt ends the program with abort() when its platform cannot start; while the
+// application object is being made, that becomes the plain message instead.
+void NoDisplayHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) {
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    return;
+  }
+  // Qt's own last word suggests reinstalling; the plain reason is ours.
+  SayNoDisplay();
+  std::_Exit(kNoDisplayExit);
+}
+
+}  // namespace
+
+void SetProgramIdentity() {
+  QCoreApplication::setApplicationName(QStringLiteral("quarn610"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(QUARN_VERSION));
+  QGuiApplication::setDesktopFileName(QStringLiteral("quarn610"));
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/icons/%1x%1/quarn610.png").arg(size), QSize(size, size));
+  }
+  QGuiApplication::setWindowIcon(icon);
+}
+
+int RunWindow(const WindowOptions& options, int& argc, char** argv) {
+  if (!options.displayNamed && !DisplayNamed()) {
+    SayNoDisplay();
+    return kNoDisplayExit;
+  }
+  const QtMessageHandler previous = qInstallMessageHandler(NoDisplayHandler);
+  QApplication app(argc, argv);
+  qInstallMessageHandler(previous);
+  SetProgramIdentity();
+  InstallFontSubstitutions();
+
+  TForm1 Form1(options.settingsFile);
+  Form1.show();
+  return app.exec();
+}
+
+}  // namespace quarn

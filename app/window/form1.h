@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "app/window/settings.h"
+
+class QTabWidget;
+
+namespace quarn {
+
+class TOverviewPage;
+class TTimePage;
+class TXyPage;
+
+// The main window, object Form1: the tab control with its three pages, the
+// settings file, the outer size and the Enter key. Each page owns its
+// controls, timer, state and handlers.
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Builds every page, then runs FormCreate. settingsPath names the settings
+  // file (empty: Settings::DefaultPath()).
+  explicit TForm1(const QString& settingsPath = QString(), QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  QTabWidget* PageControl1() const { return PageControl1_; }
+  TOverviewPage* TabSheet1() const { return TabSheet1_; }
+  TTimePage* TabSheet2() const { return TabSheet2_; }
+  TXyPage* TabSheet3() const { return TabSheet3_; }
+
+  void FormCreate();
+  void FormShow();
+  void PageControl1Change();
+  void FormClose();
+  void FormDestroy();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void StopTimers();
+  // Keeps the outer size 635 x 480 once the window manager's frame is known.
+  void FitOuterSize();
+
+  Settings settings_;
+  QTabWidget* PageControl1_ = nullptr;
+  TOverviewPage* TabSheet1_ = nullptr;
+  TTimePage* TabSheet2_ = nullptr;
+  TXyPage* TabSheet3_ = nullptr;
+  bool shown_ = false;
+};
+
+}  // namespace quarn
