@@ -12,6 +12,7 @@
 
 #include "app/cli/port_options.h"
 #include "app/cli/run_window.h"
+#include "app/cli/shown_text.h"
 #include "app/window/settings.h"
 #include "device/port.h"
 #include "device/posix_line_driver.h"
@@ -116,7 +117,7 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
     if (const QtOption* qt = QtOptionOf(arg)) {
       if (qt->takesValue && !arg.contains(QLatin1Char('='))) {
         if (++i == arguments.size()) {
-          *error = arg.toStdString() + " needs a value";
+          *error = Shown(arg.toStdString()) + " needs a value";
           return false;
         }
         if (QLatin1String(qt->name) == QLatin1String("platform") ||
@@ -148,7 +149,8 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
   const QCommandLineOption settings("settings", "", "FILE");
   parser.addOptions({help, version, port, settings});
   if (!parser.parse(rest)) {
-    *error = parser.errorText().toStdString();
+    // Qt's text repeats the option as given.
+    *error = Shown(parser.errorText().toStdString());
     return false;
   }
   cl->help = parser.isSet(help);
@@ -178,19 +180,21 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
   const QStringList positional = parser.positionalArguments();
   if (positional.isEmpty()) return true;
   if (positional.front() != QLatin1String("read")) {
-    *error = "unknown command \"" + positional.front().toStdString() + "\"";
+    *error = "unknown command \"" + Shown(positional.front().toStdString()) + "\"";
     return false;
   }
   cl->read = true;
   if (positional.size() > 2) {
-    *error = "read takes at most one port, got \"" + positional.join(' ').toStdString() + "\"";
+    *error =
+        "read takes at most one port, got \"" + Shown(positional.join(' ').toStdString()) + "\"";
     return false;
   }
   if (positional.size() == 2) {
     const QString name = positional[1].toUpper();
     if (name != QLatin1String("COM1") && name != QLatin1String("COM2") &&
         name != QLatin1String("COM3")) {
-      *error = "unknown port \"" + positional[1].toStdString() + "\": name COM1, COM2 or COM3";
+      *error =
+          "unknown port \"" + Shown(positional[1].toStdString()) + "\": name COM1, COM2 or COM3";
       return false;
     }
     cl->readPort = name.toStdString();
@@ -339,14 +343,15 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (port.empty()) {
     const int n = Settings(settingsFile).ReadInt(QStringLiteral("COM"), 2);
     if (n < 1 || n > 3) {
-      err << "quarn610: the settings file " << settingsFile.toStdString() << " names port " << n
-          << ", which is not COM1, COM2 or COM3; name the port: quarn610 read COM2\n";
+      err << "quarn610: the settings file " << Shown(settingsFile.toStdString()) << " names port "
+          << n << ", which is not COM1, COM2 or COM3; name the port: quarn610 read COM2\n";
       return kExitUsage;
     }
     port = "COM" + std::to_string(n);
   }
-  const std::string description =
-      posix != nullptr ? port + " (" + posix->DevicePath(port) + ")" : port + " (simulated box)";
+  const std::string description = posix != nullptr
+                                      ? port + " (" + Shown(posix->DevicePath(port)) + ")"
+                                      : port + " (simulated box)";
   return ReadCommand(*driver, port, description, out, err);
 }
 

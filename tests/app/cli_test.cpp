@@ -320,6 +320,28 @@ TEST_F(CliTest, AUnixSocketIsThereButNoSerialDevice) {
   close(fd);
 }
 
+TEST_F(CliTest, MessagesShowArgumentsShortAndWithoutControlCharacters) {
+  const std::string huge = "\x1B]0;owned\x07" + std::string(100000, 'x') + "\x1B[2J";
+  const std::vector<std::vector<std::string>> commands = {
+      {huge},
+      {"read", "--simulate", huge},
+      {"--" + huge},
+      {"read", "--port", huge},
+      {"read", "--port", "COM2=" + huge},
+      {"read", "--simulate=1,2,3,4,5," + huge},
+  };
+  for (const auto& args : commands) {
+    const int code = Run(args);
+    EXPECT_NE(code, kExitOk);
+    const std::string message = err.str().substr(0, err.str().find("\nUsage:"));
+    EXPECT_LT(message.size(), 300u) << message;
+    EXPECT_EQ(message.find('\x1B'), std::string::npos) << message;
+    EXPECT_EQ(message.find('\x07'), std::string::npos) << message;
+    EXPECT_NE(message.find("\\x1B]0;owned\\x07xxx"), std::string::npos) << message;
+    EXPECT_NE(message.find("xxx\\x1B[2J"), std::string::npos) << message;
+  }
+}
+
 TEST_F(CliTest, QtsOwnOptionsAreTakenAlongside) {
   EXPECT_EQ(Run({"read", "-platform", "offscreen", "-style", "fusion", "--style=fusion",
                  "--platform", "minimal", "-display", ":0", "-stylesheet=x.qss", "-reverse",
