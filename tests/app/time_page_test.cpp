@@ -181,7 +181,7 @@ TEST_F(TimePage, FirstTickKeepsSampleZeroAndDrawsNothingSecondDrawsEveryShownTer
   ASSERT_EQ(form_->TabSheet2()->TimeStoreCount(), 2);
   EXPECT_EQ(form_->TabSheet2()->TimeStore()[1], (TimeRecord{0, 0, 1023, 300, 700, 100, 512, 20}));
   const QImage ticked = Picture();
-  EXPECT_FALSE(test::ImagesEqual(ticked, empty, "time_second_tick_drew"));
+  EXPECT_TRUE(test::ImagesDiffer(ticked, empty, "time_second_tick_drew"));
   EXPECT_TRUE(test::ImagesEqual(ticked, Expected(Kept(), kAllTerminals), "time_second_tick"));
 }
 

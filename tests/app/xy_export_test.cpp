@@ -106,13 +106,18 @@ TEST(XyExportText, SameTextUnderACommaLocale) {
 
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const QString underQtLocale = XyExportText(store, 2, 4, 6);
+  QLocale::setDefault(before);
+  EXPECT_EQ(underQtLocale, expected);
+
   const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
   const std::string numericBefore = numeric ? numeric : "C";
-  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-  const QString german = XyExportText(store, 2, 4, 6);
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
+    GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/install-deps.sh makes it)";
+  }
+  const QString underCLocale = XyExportText(store, 2, 4, 6);
   std::setlocale(LC_NUMERIC, numericBefore.c_str());
-  QLocale::setDefault(before);
-  EXPECT_EQ(german, expected);
+  EXPECT_EQ(underCLocale, expected);
 }
 
 TEST(XyTimerIntervalMs, SpeedPositions) {

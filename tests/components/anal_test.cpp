@@ -106,7 +106,7 @@ TEST_F(AnalTest, TicksNeedleFaceAndBandAtTheWorkedPixels) {
   for (int y = 48; y <= 86; ++y) EXPECT_EQ(At(214 - y, y), kNeedleRgb) << y;
   for (int y = 48; y <= 58; ++y) EXPECT_EQ(At(y - 30, y), kBlack) << y;  // only the tick left
   for (int y = 59; y <= 86; ++y) EXPECT_EQ(At(y - 30, y), kFaceRgb) << y;
-  quarn::test::SaveTestImage(meter.Surface(), QStringLiteral("anal_ticks_185x129.png"));
+  EXPECT_TRUE(quarn::test::MatchesReference(meter.Surface(), QStringLiteral("anal_ticks_185x129")));
 }
 
 TEST_F(AnalTest, MinorTicksDivideEachIntervalAndStopAtTheRightEnd) {
@@ -172,7 +172,7 @@ TEST_F(AnalTest, LabelsAreCentredOnTheirPointsWithTheirTopThere) {
   EXPECT_EQ(GlyphPixels(img, QRect(0, 55, 185, 12), text), 0);
   EXPECT_GT(GlyphPixels(img, QRect(85, 107, 15, 13), text), 5);
   EXPECT_EQ(GlyphPixels(img, QRect(0, 87, 185, 20), text), 0);
-  quarn::test::SaveTestImage(img, QStringLiteral("anal_overview_185x129.png"));
+  EXPECT_TRUE(quarn::test::MatchesReference(img, QStringLiteral("anal_overview_185x129")));
 }
 
 TEST_F(AnalTest, ScaleWithoutSeparatorLabelsBothEndsAndEmptyPiecesStayBlank) {
@@ -290,7 +290,8 @@ TEST(AnalCreate, InitialStateAndAPaintWithoutSize) {
   EXPECT_EQ(img.pixel(95, 33), face);
   EXPECT_EQ(img.pixel(0, 91), face);
   EXPECT_EQ(img.pixel(0, 92), meter.canvas().Resolve(clInactiveCaption));
-  quarn::test::SaveTestImage(meter.Surface(), QStringLiteral("anal_initial_190x145.png"));
+  EXPECT_TRUE(
+      quarn::test::MatchesReference(meter.Surface(), QStringLiteral("anal_initial_190x145")));
 
   meter.resize(0, 0);
   meter.SetValue(5);

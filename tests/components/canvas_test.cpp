@@ -183,7 +183,7 @@ TEST(CanvasXor, DrawingTwiceRestoresThePictureBitForBit) {
     c.Rectangle(30, 20, 70, 60);
   };
   draw();
-  EXPECT_FALSE(quarn::test::ImagesEqual(img, original, QStringLiteral("xor_once")));
+  EXPECT_TRUE(quarn::test::ImagesDiffer(img, original, QStringLiteral("xor_once")));
   // The diamond's outline pixels are XORed once each.
   const QRgb swapped = qRgb(0x12, 0xF0, 0x5A) & 0xFFFFFF;
   EXPECT_EQ(img.pixel(20, 10), original.pixel(20, 10) ^ swapped);

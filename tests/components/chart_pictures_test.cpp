@@ -1,10 +1,9 @@
-// Writes pictures of both charts as the pages set them up, with a drawn
-// curve, into the test output directory for a look by eye.
+// Both charts as the pages set them up, with a drawn curve, against
+// reference pictures checked in under tests/reference.
 #include <cmath>
 #include <numbers>
 
 #include <gtest/gtest.h>
-#include <QFileInfo>
 
 #include "components/chart.h"
 #include "tests/support/image_compare.h"
@@ -40,9 +39,7 @@ TEST(ChartPictures, TimeChartWithThreeCurves) {
     }
   };
   chart.Paint();
-  const QString path =
-      test::SaveTestImage(chart.Surface(), QStringLiteral("chart_time_curves.png"));
-  EXPECT_TRUE(QFileInfo::exists(path));
+  EXPECT_TRUE(test::MatchesReference(chart.Surface(), QStringLiteral("chart_time_curves")));
   // The white curve starts at (0, 0) and leaves its first pixel set.
   EXPECT_TRUE(PixelIs(chart, chart.MapX(0), chart.MapY(0), clWhite));
 }
@@ -71,8 +68,7 @@ TEST(ChartPictures, XyChartWithTraceAndCursor) {
   canvas.Pen.Mode = pmXor;
   chart.PlotPoint(2.5, -1.5);
   canvas.Pen.Mode = pmCopy;
-  const QString path = test::SaveTestImage(chart.Surface(), QStringLiteral("chart_xy_trace.png"));
-  EXPECT_TRUE(QFileInfo::exists(path));
+  EXPECT_TRUE(test::MatchesReference(chart.Surface(), QStringLiteral("chart_xy_trace")));
   EXPECT_TRUE(PixelIs(chart, chart.MapX(4), chart.MapY(0), clGreen));
   // The cursor's top corner: pale yellow XOR navy.
   EXPECT_TRUE(PixelIs(chart, chart.MapX(2.5), chart.MapY(-1.5) - 4, 0x80FFFF ^ clNavy));

@@ -1,5 +1,7 @@
 #include "tests/support/image_compare.h"
 
+#include <optional>
+
 #include <QDir>
 
 namespace quarn::test {
@@ -9,6 +11,48 @@ QString SaveTestImage(const QImage& image, const QString& fileName) {
   const QString path = QStringLiteral(QUARN_TEST_OUTPUT_DIR) + QLatin1Char('/') + fileName;
   image.save(path);
   return path;
+}
+
+namespace {
+
+// The first pixel, scanning rows, in which the two differ; nullopt if none.
+// Images of different sizes differ at (-1, -1).
+std::optional<QPoint> FirstDifference(const QImage& a, const QImage& e) {
+  if (a.size() != e.size()) return QPoint(-1, -1);
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if ((a.pixel(x, y) & 0xFFFFFF) != (e.pixel(x, y) & 0xFFFFFF)) return QPoint(x, y);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+::testing::AssertionResult ImagesDiffer(const QImage& actual, const QImage& other,
+                                        const QString& name) {
+  if (FirstDifference(actual.convertToFormat(QImage::Format_RGB32),
+                      other.convertToFormat(QImage::Format_RGB32))) {
+    return ::testing::AssertionSuccess();
+  }
+  const QString path = SaveTestImage(actual, name + QStringLiteral(".actual.png"));
+  return ::testing::AssertionFailure() << "the pictures are equal; saved " << path.toStdString();
+}
+
+::testing::AssertionResult MatchesReference(const QImage& actual, const QString& name) {
+  const QString path =
+      QStringLiteral(QUARN_TEST_REFERENCE_DIR) + QLatin1Char('/') + name + QStringLiteral(".png");
+  if (qEnvironmentVariableIntValue("QUARN_UPDATE_REFERENCES") == 1) {
+    actual.convertToFormat(QImage::Format_RGB32).save(path);
+    return ::testing::AssertionFailure() << "wrote the reference " << path.toStdString();
+  }
+  const QImage expected(path);
+  if (expected.isNull()) {
+    return ::testing::AssertionFailure()
+           << "no reference picture " << path.toStdString()
+           << "; run the test with QUARN_UPDATE_REFERENCES=1 to write it, then look at it";
+  }
+  return ImagesEqual(actual, expected, name);
 }
 
 ::testing::AssertionResult ImagesEqual(const QImage& actual, const QImage& expected,
@@ -22,20 +66,15 @@ QString SaveTestImage(const QImage& image, const QString& fileName) {
   }
   const QImage a = actual.convertToFormat(QImage::Format_RGB32);
   const QImage e = expected.convertToFormat(QImage::Format_RGB32);
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb pa = a.pixel(x, y) & 0xFFFFFF;
-      const QRgb pe = e.pixel(x, y) & 0xFFFFFF;
-      if (pa != pe) {
-        const QString actualPath = SaveTestImage(a, name + QStringLiteral(".actual.png"));
-        SaveTestImage(e, name + QStringLiteral(".expected.png"));
-        return ::testing::AssertionFailure()
-               << "first difference at (" << x << ", " << y << "): actual #" << std::hex << pa
-               << " expected #" << pe << std::dec << "; saved " << actualPath.toStdString();
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
+  const std::optional<QPoint> at = FirstDifference(a, e);
+  if (!at) return ::testing::AssertionSuccess();
+  const QRgb pa = a.pixel(*at) & 0xFFFFFF;
+  const QRgb pe = e.pixel(*at) & 0xFFFFFF;
+  const QString actualPath = SaveTestImage(a, name + QStringLiteral(".actual.png"));
+  SaveTestImage(e, name + QStringLiteral(".expected.png"));
+  return ::testing::AssertionFailure()
+         << "first difference at (" << at->x() << ", " << at->y() << "): actual #" << std::hex << pa
+         << " expected #" << pe << std::dec << "; saved " << actualPath.toStdString();
 }
 
 }  // namespace quarn::test
