@@ -19,6 +19,7 @@ trap 'rm -rf "$top"' EXIT
 prefix="$top/my home/.local"
 
 [[ -x "$build_dir/quarn610" ]] || { echo "FAIL: $build_dir/quarn610 is not built" >&2; exit 1; }
+[[ -x "$validate" ]] || { echo "FAIL: no desktop-file-validate (desktop-file-utils)" >&2; exit 1; }
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 
 program="$prefix/bin/quarn610"
