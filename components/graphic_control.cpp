@@ -38,6 +38,9 @@ void GraphicControl::paintEvent(QPaintEvent*) {
   FlushPaint();
   if (surface_.isNull()) return;
   QPainter p(this);
+  // On a scaled screen each surface pixel becomes a block of device pixels;
+  // the picture is exact to the pixel, so it is never smoothed.
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   p.drawImage(0, 0, surface_);
 }
 

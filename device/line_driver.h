@@ -15,6 +15,14 @@ enum class OpenStatus {
   Failed,            // anything else
 };
 
+// Why a line call failed, as far as the driver can tell.
+enum class LineFault {
+  None,
+  Gone,          // the device went away (an unplugged USB adapter)
+  NoModemLines,  // the device has no modem lines to switch or read
+  Failed,        // anything else, or a driver that cannot tell
+};
+
 // Line parameters taken from the settings text after the device name
 // ("9600,N,8,1"). A field that does not parse stays empty and the driver
 // keeps what the port had for it.
@@ -52,6 +60,8 @@ class LineDriver {
   // Reads the modem status bits (kStatusCts, kStatusDsr); false when the
   // status cannot be read (no such handle, no modem lines, device gone).
   virtual bool ModemStatus(int handle, unsigned* bits) = 0;
+  // Why the most recent line call that returned false failed.
+  virtual LineFault LastFault() const { return LineFault::Failed; }
 };
 
 // Passes every call on to another driver. A wrapper that watches some calls
@@ -72,6 +82,7 @@ class ForwardingLineDriver : public LineDriver {
   bool SetDtr(int handle, bool on) override { return inner_.SetDtr(handle, on); }
   bool SetBreak(int handle, bool on) override { return inner_.SetBreak(handle, on); }
   bool ModemStatus(int handle, unsigned* bits) override { return inner_.ModemStatus(handle, bits); }
+  LineFault LastFault() const override { return inner_.LastFault(); }
 
  protected:
   LineDriver& inner() { return inner_; }

@@ -14,6 +14,7 @@ LineDriver* g_driver = nullptr;
 int g_portHandle = 0;
 std::uint32_t g_stopwatchStart = 0;
 OpenStatus g_lastOpenStatus = OpenStatus::Ok;
+LineFault g_portFault = LineFault::None;
 
 std::string Trim(const std::string& text) {
   std::size_t begin = 0;
@@ -32,11 +33,20 @@ std::optional<int> ParseInt(const std::string& text) {
   return value;
 }
 
+// Keeps the first failure of a line call on the held port.
+bool Noted(bool ok) {
+  if (!ok && g_portHandle != 0 && g_portFault == LineFault::None) {
+    g_portFault = g_driver->LastFault();
+  }
+  return ok;
+}
+
 }  // namespace
 
 void SetLineDriver(LineDriver* driver) {
   g_driver = driver;
   g_portHandle = 0;
+  g_portFault = LineFault::None;
 }
 
 LineDriver* CurrentLineDriver() {
@@ -76,6 +86,7 @@ LineSettings ParseLineSettings(const std::string& settingsText) {
 int OpenPort(const std::string& settingsText) {
   ClosePort();
   g_lastOpenStatus = OpenStatus::Ok;
+  g_portFault = LineFault::None;
   if (g_driver == nullptr) {
     g_lastOpenStatus = OpenStatus::Failed;
     return 0;
@@ -116,22 +127,25 @@ int PortHandle() {
 OpenStatus LastOpenStatus() {
   return g_lastOpenStatus;
 }
+LineFault PortFault() {
+  return g_portFault;
+}
 
 void SetRts(bool on) {
-  if (g_driver != nullptr) g_driver->SetRts(g_portHandle, on);
+  if (g_driver != nullptr) Noted(g_driver->SetRts(g_portHandle, on));
 }
 
 void SetDtr(bool on) {
-  if (g_driver != nullptr) g_driver->SetDtr(g_portHandle, on);
+  if (g_driver != nullptr) Noted(g_driver->SetDtr(g_portHandle, on));
 }
 
 void SetBreak(bool on) {
-  if (g_driver != nullptr) g_driver->SetBreak(g_portHandle, on);
+  if (g_driver != nullptr) Noted(g_driver->SetBreak(g_portHandle, on));
 }
 
 int ReadCts() {
   unsigned bits = 0;
-  if (g_driver == nullptr || !g_driver->ModemStatus(g_portHandle, &bits)) return 0;
+  if (g_driver == nullptr || !Noted(g_driver->ModemStatus(g_portHandle, &bits))) return 0;
   return (bits & kStatusCts) != 0 ? 1 : 0;
 }
 
@@ -139,7 +153,7 @@ int ReadDsr() {
   // Unreadable status counts as ready, so a cycle without a port does not
   // busy-wait for a signal that cannot come.
   unsigned bits = 0;
-  if (g_driver == nullptr || !g_driver->ModemStatus(g_portHandle, &bits)) return 1;
+  if (g_driver == nullptr || !Noted(g_driver->ModemStatus(g_portHandle, &bits))) return 1;
   return (bits & kStatusDsr) != 0 ? 1 : 0;
 }
 

@@ -27,6 +27,12 @@ int PortHandle();
 // after a refused configuration).
 OpenStatus LastOpenStatus();
 
+// The first line call that failed since OpenPort took the port (None while
+// all succeeded, also after a failed open). Nothing here acts on it: the
+// line operations carry on as before, and a caller that must not pass a
+// failed reading off as one asks after the read sequence.
+LineFault PortFault();
+
 void SetRts(bool on);
 void SetDtr(bool on);
 void SetBreak(bool on);

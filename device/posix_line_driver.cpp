@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@ namespace {
 OpenStatus StatusFromErrno(int error) {
   switch (error) {
     case ENOENT:
+    case ENOTDIR:
     case ENODEV:
     case ENXIO:
     case EIO:  // a /dev/ttyS node without a UART behind it
@@ -63,6 +65,20 @@ speed_t SpeedOf(int baud) {
   }
 }
 
+LineFault FaultFromErrno(int error) {
+  switch (error) {
+    case EIO:  // a hung-up terminal: the USB adapter was pulled
+    case ENXIO:
+    case ENODEV:
+      return LineFault::Gone;
+    case ENOTTY:  // a terminal without modem lines, such as a pseudo-terminal
+    case EINVAL:
+      return LineFault::NoModemLines;
+    default:
+      return LineFault::Failed;
+  }
+}
+
 bool SetModemLine(int fd, int line, bool on) {
   int bits = line;
   return ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits) == 0;
@@ -95,6 +111,17 @@ int PosixLineDriver::Open(const std::string& deviceName, OpenStatus* why) {
     *why = OpenStatus::NotFound;
     return 0;
   }
+  // Opening some nodes does something by itself (a FIFO releases whoever
+  // waits at its other end): open nothing that is not a character device.
+  struct stat node {};
+  if (::stat(path.c_str(), &node) != 0) {
+    *why = StatusFromErrno(errno);
+    return 0;
+  }
+  if (!S_ISCHR(node.st_mode)) {
+    *why = OpenStatus::NotSerial;
+    return 0;
+  }
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     *why = StatusFromErrno(errno);
@@ -123,6 +150,9 @@ int PosixLineDriver::Open(const std::string& deviceName, OpenStatus* why) {
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     return fail(errno == EWOULDBLOCK ? OpenStatus::Busy : StatusFromErrno(errno));
   }
+  // Root opens a port in exclusive use all the same; the mode still shows.
+  int exclusive = 0;
+  if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) return fail(OpenStatus::Busy);
   if (ioctl(fd, TIOCEXCL) != 0) return fail(OpenStatus::Failed);
 
   open_.insert(fd);
@@ -208,21 +238,35 @@ void PosixLineDriver::Close(int handle) {
   ::close(handle);
 }
 
+bool PosixLineDriver::Noted(bool ok) {
+  if (!ok) lastFault_ = FaultFromErrno(errno);
+  return ok;
+}
+
+bool PosixLineDriver::NotOurs() {
+  lastFault_ = LineFault::Failed;
+  return false;
+}
+
 bool PosixLineDriver::SetRts(int handle, bool on) {
-  return open_.contains(handle) && SetModemLine(handle, TIOCM_RTS, on);
+  if (!open_.contains(handle)) return NotOurs();
+  return Noted(SetModemLine(handle, TIOCM_RTS, on));
 }
 
 bool PosixLineDriver::SetDtr(int handle, bool on) {
-  return open_.contains(handle) && SetModemLine(handle, TIOCM_DTR, on);
+  if (!open_.contains(handle)) return NotOurs();
+  return Noted(SetModemLine(handle, TIOCM_DTR, on));
 }
 
 bool PosixLineDriver::SetBreak(int handle, bool on) {
-  return open_.contains(handle) && ioctl(handle, on ? TIOCSBRK : TIOCCBRK) == 0;
+  if (!open_.contains(handle)) return NotOurs();
+  return Noted(ioctl(handle, on ? TIOCSBRK : TIOCCBRK) == 0);
 }
 
 bool PosixLineDriver::ModemStatus(int handle, unsigned* bits) {
+  if (!open_.contains(handle)) return NotOurs();
   int lines = 0;
-  if (!open_.contains(handle) || ioctl(handle, TIOCMGET, &lines) != 0) return false;
+  if (!Noted(ioctl(handle, TIOCMGET, &lines) == 0)) return false;
   *bits =
       ((lines & TIOCM_CTS) != 0 ? kStatusCts : 0u) | ((lines & TIOCM_DSR) != 0 ? kStatusDsr : 0u);
   return true;

@@ -27,12 +27,18 @@ class PosixLineDriver final : public LineDriver {
   bool SetDtr(int handle, bool on) override;
   bool SetBreak(int handle, bool on) override;
   bool ModemStatus(int handle, unsigned* bits) override;
+  LineFault LastFault() const override { return lastFault_; }
 
  private:
+  // Passes ok through; on failure keeps why (from errno) for LastFault.
+  bool Noted(bool ok);
+  bool NotOurs();
+
   std::map<std::string, std::string> paths_;
   // Descriptors this driver opened; calls with any other handle fail without
   // touching the descriptor (handle 0 is standard input).
   std::set<int> open_;
+  LineFault lastFault_ = LineFault::None;
 };
 
 }  // namespace quarn

@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
-# Configures and builds. Usage: scripts/build.sh [BUILD_DIR] [extra cmake options...]
-# The program ends up at BUILD_DIR/quarn610 (default build/quarn610).
+# Configures and builds.
+# Usage: scripts/build.sh [BUILD_DIR] [--target NAME]... [extra cmake options...]
+# Without --target it builds everything. The program ends up at
+# BUILD_DIR/quarn610 (default build/quarn610).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${1:-build}
 shift || true
 
+targets=()
+options=()
+while (($#)); do
+  if [[ $1 == --target ]]; then
+    targets+=(--target "${2:?--target needs a name}")
+    shift 2
+  else
+    options+=("$1")
+    shift
+  fi
+done
+
 if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
 else
-  cmake "$build_dir" "$@" >/dev/null
+  cmake "$build_dir" "${options[@]}" >/dev/null
 fi
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}"

@@ -12,6 +12,7 @@
 
 #include "app/cli/port_options.h"
 #include "app/cli/run_window.h"
+#include "app/cli/shown_text.h"
 #include "app/window/settings.h"
 #include "device/port.h"
 #include "device/posix_line_driver.h"
@@ -45,10 +46,48 @@ constexpr const char* kHelp =
     "                         (default $XDG_CONFIG_HOME/quarn610/QUARN610.INI)\n"
     "  -h, --help             this text\n"
     "  -v, --version          the program's version\n"
+    "  -platform NAME, -style NAME, -display DISPLAY, ...\n"
+    "                         Qt's own options, for the window\n"
     "\n"
     "Exit codes: 0 done; 1 other failure; 2 usage error or no port to read; 3 the port's\n"
-    "device does not exist; 4 the port is busy; 5 permission denied; 6 not a serial device;\n"
-    "7 the box is not answering.\n";
+    "device does not exist or went away; 4 the port is busy; 5 permission denied; 6 not a\n"
+    "serial device; 7 the box is not answering.\n";
+
+// Qt's own options, which the window's QApplication takes from the command
+// line; the read command ignores them.
+struct QtOption {
+  const char* name;
+  bool takesValue;
+  bool equalsForm;  // "-style=fusion" as well as "-style fusion"
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true, false},
+    {"platformpluginpath", true, false},
+    {"platformtheme", true, false},
+    {"plugin", true, false},
+    {"qwindowgeometry", true, false},
+    {"qwindowicon", true, false},
+    {"qwindowtitle", true, false},
+    {"session", true, false},
+    {"display", true, false},
+    {"geometry", true, false},
+    {"style", true, true},
+    {"stylesheet", true, true},
+    {"reverse", false, false},
+    {"widgetcount", false, false},
+};
+
+// The Qt option arg is (with one dash or two), or nullptr.
+const QtOption* QtOptionOf(const QString& arg) {
+  if (!arg.startsWith(QLatin1Char('-'))) return nullptr;
+  const QString body = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+  const qsizetype eq = body.indexOf(QLatin1Char('='));
+  const QString name = eq < 0 ? body : body.left(eq);
+  for (const QtOption& option : kQtOptions) {
+    if (name == QLatin1String(option.name) && (eq < 0 || option.equalsForm)) return &option;
+  }
+  return nullptr;
+}
 
 struct CommandLine {
   bool help = false;
@@ -58,7 +97,8 @@ struct CommandLine {
   std::optional<std::array<int, 6>> constantReadings;
   std::map<std::string, std::string> ports;  // COMn -> device
   QString settingsFile;
-  std::string readPort;  // empty: the one the settings remember
+  std::string readPort;       // empty: the one the settings remember
+  bool displayNamed = false;  // -platform or -display given
 };
 
 // Parses the arguments after the program name; false with a message when
@@ -66,6 +106,7 @@ struct CommandLine {
 bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string* error) {
   // QCommandLineParser has no options with an optional value: take --simulate
   // out first.
+  // Qt's options go the same way.
   QStringList rest{QStringLiteral("quarn610")};
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& arg = arguments[i];
@@ -73,7 +114,18 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
       rest.append(arguments.mid(i));
       break;
     }
-    if (arg == QLatin1String("--simulate")) {
+    if (const QtOption* qt = QtOptionOf(arg)) {
+      if (qt->takesValue && !arg.contains(QLatin1Char('='))) {
+        if (++i == arguments.size()) {
+          *error = Shown(arg.toStdString()) + " needs a value";
+          return false;
+        }
+        if (QLatin1String(qt->name) == QLatin1String("platform") ||
+            QLatin1String(qt->name) == QLatin1String("display")) {
+          cl->displayNamed = true;
+        }
+      }
+    } else if (arg == QLatin1String("--simulate")) {
       cl->simulate = true;
       cl->constantReadings.reset();
     } else if (arg.startsWith(QLatin1String("--simulate="))) {
@@ -97,7 +149,8 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
   const QCommandLineOption settings("settings", "", "FILE");
   parser.addOptions({help, version, port, settings});
   if (!parser.parse(rest)) {
-    *error = parser.errorText().toStdString();
+    // Qt's text repeats the option as given.
+    *error = Shown(parser.errorText().toStdString());
     return false;
   }
   cl->help = parser.isSet(help);
@@ -127,19 +180,21 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
   const QStringList positional = parser.positionalArguments();
   if (positional.isEmpty()) return true;
   if (positional.front() != QLatin1String("read")) {
-    *error = "unknown command \"" + positional.front().toStdString() + "\"";
+    *error = "unknown command \"" + Shown(positional.front().toStdString()) + "\"";
     return false;
   }
   cl->read = true;
   if (positional.size() > 2) {
-    *error = "read takes at most one port, got \"" + positional.join(' ').toStdString() + "\"";
+    *error =
+        "read takes at most one port, got \"" + Shown(positional.join(' ').toStdString()) + "\"";
     return false;
   }
   if (positional.size() == 2) {
     const QString name = positional[1].toUpper();
     if (name != QLatin1String("COM1") && name != QLatin1String("COM2") &&
         name != QLatin1String("COM3")) {
-      *error = "unknown port \"" + positional[1].toStdString() + "\": name COM1, COM2 or COM3";
+      *error =
+          "unknown port \"" + Shown(positional[1].toStdString()) + "\": name COM1, COM2 or COM3";
       return false;
     }
     cl->readPort = name.toStdString();
@@ -147,29 +202,42 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
   return true;
 }
 
-// Passes every call through and notes what the status reads showed, so the
-// read command can tell a silent box from one that answered.
+// Passes every call through and notes whether a status read showed DSR, so
+// the read command can tell a silent box from one that answered.
 class StatusWatch final : public ForwardingLineDriver {
  public:
   using ForwardingLineDriver::ForwardingLineDriver;
 
   bool SawDsr() const { return sawDsr_; }
-  bool SawUnreadableStatus() const { return sawUnreadable_; }
 
   bool ModemStatus(int handle, unsigned* bits) override {
     const bool ok = inner().ModemStatus(handle, bits);
-    if (!ok) {
-      sawUnreadable_ = true;
-    } else if ((*bits & kStatusDsr) != 0) {
-      sawDsr_ = true;
-    }
+    if (ok && (*bits & kStatusDsr) != 0) sawDsr_ = true;
     return ok;
   }
 
  private:
   bool sawDsr_ = false;
-  bool sawUnreadable_ = false;
 };
+
+// A line call that failed makes the readings worthless, whatever they show.
+int ReportLineFault(const std::string& port, LineFault fault, std::ostream& err) {
+  switch (fault) {
+    case LineFault::Gone:
+      err << "quarn610: " << port
+          << " went away during the reading (was the adapter unplugged?); no readings\n";
+      return kExitNotFound;
+    case LineFault::NoModemLines:
+      err << "quarn610: the modem lines of " << port
+          << " cannot be switched or read: it has none to carry the box\n";
+      return kExitNotAnswering;
+    case LineFault::None:
+    case LineFault::Failed:
+      break;
+  }
+  err << "quarn610: a line call on " << port << " failed during the reading; no readings\n";
+  return kExitFailed;
+}
 
 int ReportOpenFailure(const std::string& port, OpenStatus why, std::ostream& err) {
   switch (why) {
@@ -211,15 +279,11 @@ int ReadCommand(LineDriver& driver, const std::string& port, const std::string& 
   const auto readings = ReadSequence();
   SetBreak(false);  // leave the box unpowered, as closing the window does
 
+  if (PortFault() != LineFault::None) return ReportLineFault(description, PortFault(), err);
   if (!watch.SawDsr()) {
-    if (watch.SawUnreadableStatus()) {
-      err << "quarn610: the status lines of " << description
-          << " cannot be read: it has no modem lines to carry the box\n";
-    } else {
-      err << "quarn610: the box on " << description
-          << " is not answering (it never signalled ready on DSR); check that it is plugged\n"
-             "into this port\n";
-    }
+    err << "quarn610: the box on " << description
+        << " is not answering (it never signalled ready on DSR); check that it is plugged\n"
+           "into this port\n";
     return kExitNotAnswering;
   }
 
@@ -272,21 +336,22 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
       cl.settingsFile.isEmpty() ? Settings::DefaultPath() : cl.settingsFile;
   if (!cl.read) {
     const ScopedLineDriver link(driver.get());
-    return RunWindow(WindowOptions{settingsFile}, argc, argv);
+    return RunWindow(WindowOptions{settingsFile, cl.displayNamed}, argc, argv);
   }
 
   std::string port = cl.readPort;
   if (port.empty()) {
     const int n = Settings(settingsFile).ReadInt(QStringLiteral("COM"), 2);
     if (n < 1 || n > 3) {
-      err << "quarn610: the settings file " << settingsFile.toStdString() << " names port " << n
-          << ", which is not COM1, COM2 or COM3; name the port: quarn610 read COM2\n";
+      err << "quarn610: the settings file " << Shown(settingsFile.toStdString()) << " names port "
+          << n << ", which is not COM1, COM2 or COM3; name the port: quarn610 read COM2\n";
       return kExitUsage;
     }
     port = "COM" + std::to_string(n);
   }
-  const std::string description =
-      posix != nullptr ? port + " (" + posix->DevicePath(port) + ")" : port + " (simulated box)";
+  const std::string description = posix != nullptr
+                                      ? port + " (" + Shown(posix->DevicePath(port)) + ")"
+                                      : port + " (simulated box)";
   return ReadCommand(*driver, port, description, out, err);
 }
 

@@ -4,19 +4,21 @@
 #include <charconv>
 #include <vector>
 
+#include "app/cli/shown_text.h"
+
 namespace quarn {
 
 bool ParsePortMapping(const std::string& text, std::string* portName, std::string* devicePath,
                       std::string* error) {
   const std::size_t eq = text.find('=');
   if (eq == std::string::npos) {
-    *error = "expected COMn=DEVICE, for example COM2=/dev/ttyUSB0, got \"" + text + "\"";
+    *error = "expected COMn=DEVICE, for example COM2=/dev/ttyUSB0, got \"" + Shown(text) + "\"";
     return false;
   }
   std::string name = text.substr(0, eq);
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (name != "COM1" && name != "COM2" && name != "COM3") {
-    *error = "the port name must be COM1, COM2 or COM3, got \"" + text.substr(0, eq) + "\"";
+    *error = "the port name must be COM1, COM2 or COM3, got \"" + Shown(text.substr(0, eq)) + "\"";
     return false;
   }
   const std::string path = text.substr(eq + 1);
@@ -60,11 +62,12 @@ std::optional<std::array<int, 6>> ParseSimulatedReadings(const std::string& text
     const char* end = begin + field.size();
     const auto [ptr, ec] = std::from_chars(begin, end, value);
     if (field.empty() || ptr != end || ec == std::errc::invalid_argument) {
-      *error = "the reading for terminal " + terminal + " is not a whole number: \"" + field + "\"";
+      *error = "the reading for terminal " + terminal + " is not a whole number: \"" +
+               Shown(field) + "\"";
       return std::nullopt;
     }
     if (ec == std::errc::result_out_of_range || value < 0 || value > 1023) {
-      *error = "the reading for terminal " + terminal + " is out of range 0..1023: " + field;
+      *error = "the reading for terminal " + terminal + " is out of range 0..1023: " + Shown(field);
       return std::nullopt;
     }
     readings[i] = value;

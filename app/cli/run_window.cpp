@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QIcon>
 
 #include "app/window/form1.h"
 #include "components/fonts.h"
@@ -45,14 +46,26 @@ void NoDisplayHandler(QtMsgType type, const QMessageLogContext&, const QString& 
 
 }  // namespace
 
+void SetProgramIdentity() {
+  QCoreApplication::setApplicationName(QStringLiteral("quarn610"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(QUARN_VERSION));
+  QGuiApplication::setDesktopFileName(QStringLiteral("quarn610"));
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/icons/%1x%1/quarn610.png").arg(size), QSize(size, size));
+  }
+  QGuiApplication::setWindowIcon(icon);
+}
+
 int RunWindow(const WindowOptions& options, int& argc, char** argv) {
-  if (!DisplayNamed()) {
+  if (!options.displayNamed && !DisplayNamed()) {
     SayNoDisplay();
     return kNoDisplayExit;
   }
   const QtMessageHandler previous = qInstallMessageHandler(NoDisplayHandler);
   QApplication app(argc, argv);
   qInstallMessageHandler(previous);
+  SetProgramIdentity();
   InstallFontSubstitutions();
 
   TForm1 Form1(options.settingsFile);

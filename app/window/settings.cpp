@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <optional>
@@ -75,6 +80,50 @@ KeyPlace FindKey(const QList<QByteArray>& lines, const QByteArray& section, cons
   return place;
 }
 
+// How a settings file looks on disk, so that writing it keeps it that way.
+struct IniFormat {
+  std::optional<QStringConverter::Encoding> utf16;  // with its byte order mark; else 8-bit
+  bool crOnly = false;                              // lines end in CR alone (old Mac)
+};
+
+QByteArray EncodeIni(const QByteArray& text, const IniFormat& format) {
+  QByteArray lines = text;
+  if (format.crOnly) lines.replace('\n', '\r');
+  if (!format.utf16) return lines;
+  QStringEncoder encoder(*format.utf16);
+  return encoder(QStringLiteral("\uFEFF") + QString::fromUtf8(lines));
+}
+
+// The file as the INI functions read it: 8-bit text (UTF-16 becomes UTF-8)
+// with lines that end in LF or CR LF. nullopt when that could not be turned
+// back into the same bytes (UTF-16 cut short or with a lone surrogate).
+std::optional<QByteArray> DecodeIni(const QByteArray& file, IniFormat* format) {
+  *format = IniFormat{};
+  QByteArray text = file;
+  if (file.startsWith("\xFF\xFE")) format->utf16 = QStringConverter::Utf16LE;
+  if (file.startsWith("\xFE\xFF")) format->utf16 = QStringConverter::Utf16BE;
+  if (format->utf16) {
+    QStringDecoder decoder(*format->utf16, QStringConverter::Flag::ConvertInitialBom);
+    text = QString(decoder(file.mid(2))).toUtf8();
+  }
+  format->crOnly = text.contains('\r') && !text.contains('\n');
+  if (format->crOnly) text.replace('\r', '\n');
+  if (EncodeIni(text, *format) != file) return std::nullopt;
+  return text;
+}
+
+// Gives the replacement (fd) the original file's owner, group and mode: a
+// file replaced by root (sudo) would otherwise lock its owner out.
+bool KeepOwnerAndMode(int fd, const struct stat& original) {
+  struct stat now {};
+  if (fd < 0 || ::fstat(fd, &now) != 0) return false;
+  if ((now.st_uid != original.st_uid || now.st_gid != original.st_gid) &&
+      ::fchown(fd, original.st_uid, original.st_gid) != 0) {
+    return false;
+  }
+  return ::fchmod(fd, original.st_mode & 07777) == 0;
+}
+
 std::optional<QByteArray> ReadSmallRegularFile(const QString& path) {
   const QFileInfo info(path);
   if (!info.isFile() || info.size() > kMaxFileBytes) return std::nullopt;
@@ -124,14 +173,16 @@ QByteArray IniWithValue(const QByteArray& ini, const QByteArray& section, const 
 }
 
 bool ParseDecimalInt(const QByteArray& text, int* value) {
+  // As the profile functions read numbers: what follows the digits (a unit,
+  // a comment written by hand) is left alone.
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   const QByteArray t = text.trimmed();
   qsizetype i = 0;
   bool negative = false;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  if (i == t.size()) return false;
+  if (i == t.size() || !digit(t[i])) return false;
   long long magnitude = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i] < '0' || t[i] > '9') return false;
+  for (; i < t.size() && digit(t[i]); ++i) {
     magnitude = std::min(magnitude * 10 + (t[i] - '0'), static_cast<long long>(INT_MAX) + 1);
   }
   const long long v = negative ? -magnitude : std::min(magnitude, static_cast<long long>(INT_MAX));
@@ -155,8 +206,10 @@ QString Settings::DefaultPath() {
 
 int Settings::ReadInt(const QString& key, int defaultValue) const {
   const auto data = ReadSmallRegularFile(path_);
-  if (!data) return defaultValue;
-  const QByteArray text = IniValue(*data, kSettingsSection.toUtf8(), key.toUtf8());
+  IniFormat format;
+  const auto ini = data ? DecodeIni(*data, &format) : std::nullopt;
+  if (!ini) return defaultValue;
+  const QByteArray text = IniValue(*ini, kSettingsSection.toUtf8(), key.toUtf8());
   int value = 0;
   return ParseDecimalInt(text, &value) ? value : defaultValue;
 }
@@ -164,18 +217,28 @@ int Settings::ReadInt(const QString& key, int defaultValue) const {
 bool Settings::WriteString(const QString& key, const QString& value) {
   const QFileInfo info(path_);
   QByteArray old;
-  if (info.exists()) {
-    // Only ever replace a regular file we could read whole: anything else
-    // (a device, a directory, a file too big) stays untouched.
+  IniFormat format;
+  struct stat original {};
+  const bool exists = ::stat(QFile::encodeName(path_).constData(), &original) == 0;
+  if (exists) {
+    // Only ever replace a regular file we could read whole and write back as
+    // it was: anything else (a device, a directory, a file too big, broken
+    // UTF-16) stays untouched.
     const auto data = ReadSmallRegularFile(path_);
-    if (!data) return false;
-    old = *data;
+    const auto ini = data ? DecodeIni(*data, &format) : std::nullopt;
+    if (!ini) return false;
+    old = *ini;
   } else if (!QDir().mkpath(info.absolutePath())) {
     return false;
   }
   QSaveFile file(path_);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(IniWithValue(old, kSettingsSection.toUtf8(), key.toUtf8(), value.toUtf8()));
+  if (exists && !KeepOwnerAndMode(file.handle(), original)) {
+    file.cancelWriting();
+    return false;
+  }
+  const QByteArray ini = IniWithValue(old, kSettingsSection.toUtf8(), key.toUtf8(), value.toUtf8());
+  file.write(EncodeIni(ini, format));
   return file.commit();
 }
 

@@ -6,8 +6,10 @@
 namespace quarn {
 
 // The settings file "QUARN610.INI", section "Quarn610". Reading never fails:
-// a missing file, key or unreadable value gives the default. Writing keeps
-// every other line of the file and replaces it atomically.
+// a missing file, key or unreadable value gives the default. Files in UTF-16
+// (with a byte order mark) and with CR-only line ends are understood. Writing
+// keeps every other line of the file, its encoding and line ends, and its
+// owner, group and mode, and replaces it atomically.
 class Settings {
  public:
   explicit Settings(QString path);
@@ -16,8 +18,8 @@ class Settings {
   static QString DefaultPath();
 
   const QString& Path() const { return path_; }
-  // A value that is not a decimal integer counts as missing; one beyond the
-  // 32-bit range saturates.
+  // A value without a leading decimal integer counts as missing; one beyond
+  // the 32-bit range saturates.
   int ReadInt(const QString& key, int defaultValue) const;
   // False when the file could not be written; the caller carries on.
   bool WriteString(const QString& key, const QString& value);
@@ -34,8 +36,9 @@ QByteArray IniWithValue(const QByteArray& ini, const QByteArray& section, const 
                         const QByteArray& value);
 // The value text of key in section, or null when there is none.
 QByteArray IniValue(const QByteArray& ini, const QByteArray& section, const QByteArray& key);
-// A decimal integer with optional sign and surrounding blanks, saturated to
-// 32 bits; false for anything else.
+// The decimal integer at the start of text (after blanks and an optional
+// sign; whatever follows the digits is ignored), saturated to 32 bits; false
+// when text does not start with one.
 bool ParseDecimalInt(const QByteArray& text, int* value);
 
 // The overview refresh interval for a "Timer1" value: 0 (no refresh) for 0

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QString>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -143,7 +146,7 @@ TEST_F(CliTest, PseudoTerminalIsBusyWhileHeldAndHasNoStatusLines) {
   close(holder);
 
   EXPECT_EQ(Run({"read", "--port", "COM1=" + slave, "COM1"}), kExitNotAnswering);
-  EXPECT_NE(err.str().find("cannot be read"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("has none to carry the box"), std::string::npos) << err.str();
   EXPECT_EQ(out.str(), "");
   close(master);
 }
@@ -167,6 +170,7 @@ class ScriptedDriver final : public LineDriver {
   OpenStatus why = OpenStatus::Ok;
   bool configureOk = true;
   bool statusOk = true;
+  LineFault fault = LineFault::NoModemLines;
   unsigned statusBits = 0;
 
   int Open(const std::string&, OpenStatus* w) override {
@@ -183,6 +187,7 @@ class ScriptedDriver final : public LineDriver {
     *bits = statusBits;
     return statusOk;
   }
+  LineFault LastFault() const override { return fault; }
 };
 
 TEST_F(CliTest, EveryFailureHasItsMessageAndCode) {
@@ -190,23 +195,34 @@ TEST_F(CliTest, EveryFailureHasItsMessageAndCode) {
     OpenStatus why;
     bool configureOk;
     bool statusOk;
+    LineFault fault;
     int code;
     const char* message;
   } cases[] = {
-      {OpenStatus::NotFound, true, true, kExitNotFound, "COM2 (dev) does not exist"},
-      {OpenStatus::Busy, true, true, kExitBusy, "COM2 (dev) is busy"},
-      {OpenStatus::PermissionDenied, true, true, kExitPermission, "sudo usermod -aG dialout $USER"},
-      {OpenStatus::NotSerial, true, true, kExitNotSerial, "not a serial device"},
-      {OpenStatus::Failed, true, true, kExitFailed, "could not be opened"},
-      {OpenStatus::Ok, false, true, kExitFailed, "refused the line settings"},
-      {OpenStatus::Ok, true, true, kExitNotAnswering, "box on COM2 (dev) is not answering"},
-      {OpenStatus::Ok, true, false, kExitNotAnswering, "cannot be read"},
+      {OpenStatus::NotFound, true, true, {}, kExitNotFound, "COM2 (dev) does not exist"},
+      {OpenStatus::Busy, true, true, {}, kExitBusy, "COM2 (dev) is busy"},
+      {OpenStatus::PermissionDenied,
+       true,
+       true,
+       {},
+       kExitPermission,
+       "sudo usermod -aG dialout $USER"},
+      {OpenStatus::NotSerial, true, true, {}, kExitNotSerial, "not a serial device"},
+      {OpenStatus::Failed, true, true, {}, kExitFailed, "could not be opened"},
+      {OpenStatus::Ok, false, true, {}, kExitFailed, "refused the line settings"},
+      {OpenStatus::Ok, true, true, {}, kExitNotAnswering, "box on COM2 (dev) is not answering"},
+      {OpenStatus::Ok, true, false, LineFault::NoModemLines, kExitNotAnswering,
+       "modem lines of COM2 (dev) cannot be switched or read"},
+      {OpenStatus::Ok, true, false, LineFault::Gone, kExitNotFound, "COM2 (dev) went away"},
+      {OpenStatus::Ok, true, false, LineFault::Failed, kExitFailed,
+       "a line call on COM2 (dev) failed"},
   };
   for (const auto& c : cases) {
     ScriptedDriver driver;
     driver.why = c.why;
     driver.configureOk = c.configureOk;
     driver.statusOk = c.statusOk;
+    driver.fault = c.fault;
     std::ostringstream o, e;
     EXPECT_EQ(ReadCommand(driver, "COM2", "COM2 (dev)", o, e), c.code) << c.message;
     EXPECT_NE(e.str().find(c.message), std::string::npos) << e.str();
@@ -223,6 +239,126 @@ TEST_F(CliTest, BoxThatSignalsReadyAtLeastOnceIsAnswering) {
   EXPECT_EQ(ReadCommand(driver, "COM1", "COM1 (dev)", o, e), kExitOk);
   EXPECT_NE(o.str().find("Klemme 7  1023   +5.00 V"), std::string::npos) << o.str();
   EXPECT_EQ(e.str(), "");
+}
+
+// The simulated box behind a USB adapter that is pulled while the driver
+// calls first..last run (counted from 1, the open included) and plugged in
+// again after them: those calls fail as a hung-up terminal's do.
+class PulledAdapter final : public ForwardingLineDriver {
+ public:
+  PulledAdapter(int first, int last) : ForwardingLineDriver(box_), first_(first), last_(last) {}
+
+  int Open(const std::string& name, OpenStatus* why) override {
+    if (Pass()) return ForwardingLineDriver::Open(name, why);
+    *why = OpenStatus::NotFound;
+    return 0;
+  }
+  bool Configure(int handle, const LineSettings& settings) override {
+    return Pass() && ForwardingLineDriver::Configure(handle, settings);
+  }
+  bool SetTimeouts(int handle) override {
+    return Pass() && ForwardingLineDriver::SetTimeouts(handle);
+  }
+  bool SetRts(int handle, bool on) override {
+    return Pass() && ForwardingLineDriver::SetRts(handle, on);
+  }
+  bool SetDtr(int handle, bool on) override {
+    return Pass() && ForwardingLineDriver::SetDtr(handle, on);
+  }
+  bool SetBreak(int handle, bool on) override {
+    return Pass() && ForwardingLineDriver::SetBreak(handle, on);
+  }
+  bool ModemStatus(int handle, unsigned* bits) override {
+    return Pass() && ForwardingLineDriver::ModemStatus(handle, bits);
+  }
+  LineFault LastFault() const override { return LineFault::Gone; }
+
+ private:
+  bool Pass() {
+    ++calls_;
+    return calls_ < first_ || calls_ > last_;
+  }
+
+  SimulatedBoxDriver box_{SimulatedBoxDriver::ConstantSignal({700, 700, 700, 700, 700, 700})};
+  int first_;
+  int last_;
+  int calls_ = 0;
+};
+
+TEST_F(CliTest, AnAdapterPulledDuringTheReadingGivesNoReadings) {
+  const std::pair<int, int> pulls[] = {
+      {6, 300},    // from the rest state after the open on
+      {100, 120},  // after the box has answered, back before the end
+      {150, 150},  // one status read
+      {294, 294},  // the break released after the last cycle
+  };
+  for (const auto& [first, last] : pulls) {
+    PulledAdapter adapter(first, last);
+    std::ostringstream o, e;
+    EXPECT_EQ(ReadCommand(adapter, "COM2", "COM2 (/dev/ttyUSB0)", o, e), kExitNotFound)
+        << first << ".." << last;
+    EXPECT_EQ(o.str(), "") << first << ".." << last;
+    EXPECT_EQ(e.str(),
+              "quarn610: COM2 (/dev/ttyUSB0) went away during the reading (was the adapter "
+              "unplugged?); no readings\n");
+  }
+  PulledAdapter later(1000, 2000);
+  std::ostringstream o, e;
+  EXPECT_EQ(ReadCommand(later, "COM2", "COM2 (/dev/ttyUSB0)", o, e), kExitOk) << e.str();
+  EXPECT_NE(o.str().find("Klemme 7   700"), std::string::npos) << o.str();
+}
+
+TEST_F(CliTest, AUnixSocketIsThereButNoSerialDevice) {
+  const fs::path path = dir / "socket";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(Run({"read", "--port", "COM2=" + path.string(), "COM2"}), kExitNotSerial);
+  EXPECT_EQ(err.str(), "quarn610: COM2 (" + path.string() + ") is not a serial device\n");
+  close(fd);
+}
+
+TEST_F(CliTest, MessagesShowArgumentsShortAndWithoutControlCharacters) {
+  const std::string huge = "\x1B]0;owned\x07" + std::string(100000, 'x') + "\x1B[2J";
+  const std::vector<std::vector<std::string>> commands = {
+      {huge},
+      {"read", "--simulate", huge},
+      {"--" + huge},
+      {"read", "--port", huge},
+      {"read", "--port", "COM2=" + huge},
+      {"read", "--simulate=1,2,3,4,5," + huge},
+  };
+  for (const auto& args : commands) {
+    const int code = Run(args);
+    EXPECT_NE(code, kExitOk);
+    const std::string message = err.str().substr(0, err.str().find("\nUsage:"));
+    EXPECT_LT(message.size(), 300u) << message;
+    EXPECT_EQ(message.find('\x1B'), std::string::npos) << message;
+    EXPECT_EQ(message.find('\x07'), std::string::npos) << message;
+    EXPECT_NE(message.find("\\x1B]0;owned\\x07xxx"), std::string::npos) << message;
+    EXPECT_NE(message.find("xxx\\x1B[2J"), std::string::npos) << message;
+  }
+}
+
+TEST_F(CliTest, QtsOwnOptionsAreTakenAlongside) {
+  EXPECT_EQ(Run({"read", "-platform", "offscreen", "-style", "fusion", "--style=fusion",
+                 "--platform", "minimal", "-display", ":0", "-stylesheet=x.qss", "-reverse",
+                 "--widgetcount", "-qwindowtitle", "Quarn", "--simulate=1,2,3,4,5,6", "COM1"}),
+            kExitOk)
+      << err.str();
+  EXPECT_NE(out.str().find("Klemme 7     6"), std::string::npos) << out.str();
+
+  // A value Qt needs, or a form Qt does not know, is still a usage error.
+  for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"read", "--simulate", "-display"}, "-display needs a value"},
+           {{"read", "--simulate", "--style"}, "--style needs a value"},
+           {{"read", "--simulate", "-platform=offscreen"}, "platform"},
+       }) {
+    EXPECT_EQ(Run(args), kExitUsage) << message;
+    EXPECT_NE(err.str().find(message), std::string::npos) << err.str();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QIcon>
 
 #include "app/cli/run_window.h"
 #include "tests/app/scoped_env.h"
@@ -22,6 +24,21 @@ TEST(RunWindow, WithoutADisplayItSaysSoNamesTheHeadlessCommandAndFails) {
   EXPECT_NE(message.find("no display"), std::string::npos) << message;
   EXPECT_NE(message.find("quarn610 read"), std::string::npos) << message;
   EXPECT_NE(message.find("xvfb-run"), std::string::npos) << message;
+}
+
+TEST(RunWindow, TheProgramIsKnownByItsNameVersionMenuEntryAndIcon) {
+  SetProgramIdentity();
+  EXPECT_EQ(QCoreApplication::applicationName(), "quarn610");
+  EXPECT_EQ(QCoreApplication::applicationVersion(), QUARN_VERSION);
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "quarn610");
+  const QIcon icon = QGuiApplication::windowIcon();
+  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    const QImage picture = icon.pixmap(size).toImage();
+    EXPECT_EQ(picture.size(), QSize(size, size));
+    // The navy ground above the dial, not an empty picture.
+    EXPECT_EQ(picture.pixelColor(size / 2, size / 8).blue(), 0x80) << size;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <climits>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@ struct IntCase {
   int value;
 };
 
-TEST(ParseDecimalInt, TakesOnlyDecimalIntegersAndSaturates) {
+TEST(ParseDecimalInt, TakesTheLeadingDecimalIntegerAndSaturates) {
   const IntCase cases[] = {
       {"50", true, 50},
       {"  50 ", true, 50},
@@ -30,14 +31,23 @@ TEST(ParseDecimalInt, TakesOnlyDecimalIntegersAndSaturates) {
       {"-99999999999", true, INT_MIN},
       {"2147483647", true, INT_MAX},
       {"-2147483648", true, INT_MIN},
+      // What follows the digits is the user's own: a unit, a comment.
+      {"50ms", true, 50},
+      {"3 ; Port", true, 3},
+      {"200 ; ms", true, 200},
+      {"5 0", true, 5},
+      {"0x32", true, 0},
+      {"1e3", true, 1},
+      {"3.5", true, 3},
+      {"-12abc", true, -12},
+      // Without leading digits the value is missing.
       {"", false, 0},
       {"-", false, 0},
       {"abc", false, 0},
-      {"50ms", false, 0},
-      {"5 0", false, 0},
-      {"0x32", false, 0},
-      {"1e3", false, 0},
-      {"3.5", false, 0},
+      {"; 3", false, 0},
+      {"+ 5", false, 0},
+      {"--5", false, 0},
+      {".5", false, 0},
   };
   for (const IntCase& c : cases) {
     int value = -12345;
@@ -135,6 +145,95 @@ TEST_F(SettingsFile, MissingFileOrKeyOrGarbageGivesTheDefault) {
   Write(path, "[Quarn610]\nTimer1=-40\nCOM=99999999999\n");
   EXPECT_EQ(Settings(path).ReadInt("Timer1", 50), -40);
   EXPECT_EQ(Settings(path).ReadInt("COM", 2), INT_MAX);
+}
+
+TEST_F(SettingsFile, AHandCommentedValueKeepsItsNumber) {
+  const QString path = PathOf("QUARN610.INI");
+  const QByteArray text = "[Quarn610]\nCOM=3 ; Port am Messplatz\nTimer1=200 ; ms\n";
+  Write(path, text);
+  EXPECT_EQ(Settings(path).ReadInt("COM", 2), 3);
+  EXPECT_EQ(Settings(path).ReadInt("Timer1", 50), 200);
+}
+
+QByteArray Utf16(const QString& text, QSysInfo::Endian order) {
+  QByteArray bytes;
+  for (const QChar c : QStringLiteral("\uFEFF") + text) {
+    const char high = static_cast<char>(c.unicode() >> 8);
+    const char low = static_cast<char>(c.unicode() & 0xFF);
+    if (order == QSysInfo::LittleEndian) {
+      bytes.append(low).append(high);
+    } else {
+      bytes.append(high).append(low);
+    }
+  }
+  return bytes;
+}
+
+struct FileFormatCase {
+  const char* name;
+  QByteArray before;
+  QByteArray after;  // after writing COM=2; null: nothing may be written
+  int com;           // as read before
+};
+
+TEST_F(SettingsFile, EachFileIsReadAndWrittenInItsOwnEncodingAndLineEnds) {
+  const QString windows =
+      QStringLiteral("; Pr\u00FCfplatz \u2116 3\r\n[Quarn610]\r\nCOM=3\r\nTimer1=20\r\n");
+  const QString windowsAfter =
+      QStringLiteral("; Pr\u00FCfplatz \u2116 3\r\n[Quarn610]\r\nCOM=2\r\nTimer1=20\r\n");
+  const FileFormatCase cases[] = {
+      {"CR only (old Mac)", "; Box\r[Quarn610]\rCOM=3\rTimer1=20\r",
+       "; Box\r[Quarn610]\rCOM=2\rTimer1=20\r", 3},
+      {"CR only, key added", "[Quarn610]\rTimer1=20\r[Other]\rCOM=1",
+       "[Quarn610]\rTimer1=20\rCOM=2\r[Other]\rCOM=1", 2},
+      {"CR only, section appended", "[Other]\rx=1\r", "[Other]\rx=1\r[Quarn610]\rCOM=2\r", 2},
+      {"UTF-16 little-endian (Windows \"Unicode\")", Utf16(windows, QSysInfo::LittleEndian),
+       Utf16(windowsAfter, QSysInfo::LittleEndian), 3},
+      {"UTF-16 big-endian", Utf16(windows, QSysInfo::BigEndian),
+       Utf16(windowsAfter, QSysInfo::BigEndian), 3},
+      {"UTF-16, section appended", Utf16(QStringLiteral("[A]\r\n"), QSysInfo::LittleEndian),
+       Utf16(QStringLiteral("[A]\r\n[Quarn610]\r\nCOM=2\r\n"), QSysInfo::LittleEndian), 2},
+      {"UTF-16 cut in half a character", Utf16(windows, QSysInfo::LittleEndian).chopped(1),
+       QByteArray(), 2},
+      {"UTF-16 with a lone surrogate",
+       Utf16(QStringLiteral("[Quarn610]\nCOM=3\n;") + QChar(0xD800), QSysInfo::LittleEndian),
+       QByteArray(), 2},
+  };
+  const QString path = PathOf("QUARN610.INI");
+  for (const FileFormatCase& c : cases) {
+    Write(path, c.before);
+    Settings settings(path);
+    EXPECT_EQ(settings.ReadInt("COM", 2), c.com) << c.name;
+    EXPECT_EQ(settings.WriteString("COM", "2"), !c.after.isNull()) << c.name;
+    EXPECT_EQ(Read(path), c.after.isNull() ? c.before : c.after) << c.name;
+    if (!c.after.isNull()) {
+      EXPECT_EQ(settings.ReadInt("COM", 0), 2) << c.name;
+    }
+  }
+}
+
+TEST_F(SettingsFile, TheReplacementKeepsTheFilesOwnerGroupAndMode) {
+  // As after "sudo quarn610" on a user's file: root writes, the user keeps it.
+  const bool root = ::geteuid() == 0;
+  const uid_t owner = root ? 4321 : ::geteuid();
+  const gid_t group = root ? 8765 : ::getegid();
+  const QString target = PathOf("QUARN610.INI");
+  Write(target, "[Quarn610]\nCOM=1\n");
+  ASSERT_EQ(::chown(QFile::encodeName(target).constData(), owner, group), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0604), 0);
+  ASSERT_TRUE(QFile::link(target, PathOf("link.ini")));
+
+  int com = 2;
+  for (const QString& path : {target, PathOf("link.ini")}) {
+    ++com;
+    ASSERT_TRUE(Settings(path).WriteString("COM", QString::number(com))) << path.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, owner) << path.toStdString();
+    EXPECT_EQ(info.st_gid, group) << path.toStdString();
+    EXPECT_EQ(info.st_mode & 07777, 0604u) << path.toStdString();
+    EXPECT_EQ(Settings(target).ReadInt("COM", 0), com) << path.toStdString();
+  }
 }
 
 TEST_F(SettingsFile, WritingCreatesTheFolderAndKeepsOtherContent) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QEvent>
+#include <QPainter>
 #include <QPalette>
 
 #include "tests/support/image_compare.h"
@@ -68,6 +69,25 @@ TEST(GraphicControl, PaintEventPaintsWhenDirtyAndBlitsTheSurface) {
   EXPECT_TRUE(probe.IsDirty());
   probe.FlushPaint();
   EXPECT_EQ(probe.Surface().pixel(40, 1), qRgb(10, 20, 30));
+}
+
+TEST(GraphicControl, OnAScaledScreenEverySurfacePixelBecomesASharpBlock) {
+  Probe probe;
+  probe.resize(30, 20);
+  probe.Paint();
+  for (const int scale : {2, 3}) {
+    QImage screen(probe.size() * scale, QImage::Format_RGB32);
+    screen.setDevicePixelRatio(scale);
+    QPainter painter(&screen);
+    // As a painter that smooths by default would hand it over.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    probe.render(&painter);
+    painter.end();
+    screen.setDevicePixelRatio(1);
+    const QImage blocks =
+        probe.Surface().scaled(screen.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    EXPECT_TRUE(quarn::test::ImagesEqual(screen, blocks, QStringLiteral("scale%1").arg(scale)));
+  }
 }
 
 TEST(GraphicControl, APaintWithoutSizeStillRuns) {

@@ -155,6 +155,32 @@ TEST_F(PortTest, UnreadableStatusGivesCtsOffAndDsrOn) {
   EXPECT_EQ(LastOpenStatus(), OpenStatus::Failed);
 }
 
+TEST_F(PortTest, TheFirstFailedLineCallSinceTheOpenIsKept) {
+  // Nothing held: refused calls are no fault of a port.
+  driver.status = [](int) { return std::nullopt; };
+  ReadCts();
+  EXPECT_EQ(PortFault(), LineFault::None);
+  driver.Clear();
+
+  // The third status query fails, later ones work again: the fault stays.
+  driver.status = [](int n) { return n == 2 ? std::nullopt : std::optional<unsigned>(0u); };
+  ASSERT_EQ(OpenPort("COM1:9600,N,8,1"), 7);
+  EXPECT_EQ(PortFault(), LineFault::None);
+  ReadCts();
+  ReadDsr();
+  EXPECT_EQ(PortFault(), LineFault::None);
+  EXPECT_EQ(ReadCts(), 0);
+  EXPECT_EQ(PortFault(), LineFault::Failed);  // what a driver that cannot tell says
+  ReadCts();
+  EXPECT_EQ(PortFault(), LineFault::Failed);
+
+  // The next open starts clean, also when it fails.
+  driver.openHandle = 0;
+  driver.openWhy = OpenStatus::NotFound;
+  EXPECT_EQ(OpenPort("COM2:9600,N,8,1"), 0);
+  EXPECT_EQ(PortFault(), LineFault::None);
+}
+
 struct SettingsCase {
   const char* text;
   std::optional<int> baud;

@@ -3,11 +3,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -41,6 +46,24 @@ class PosixLineDriverTest : public ::testing::Test {
   std::string RegularFile() {
     const auto path = dir_ / "plain-file";
     std::ofstream(path) << "not a tty\n";
+    return path.string();
+  }
+
+  // A Unix socket's node: there, and no device at all.
+  std::string Socket() {
+    const auto path = dir_ / "socket";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(fd);  // the node stays
+    return path.string();
+  }
+
+  std::string Fifo() {
+    const auto path = dir_ / "fifo";
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
     return path.string();
   }
 
@@ -116,6 +139,9 @@ TEST_F(PosixLineDriverTest, RefusesWhatIsNotASerialDevice) {
       {RegularFile(), OpenStatus::NotSerial},
       {dir_.string(), OpenStatus::NotSerial},
       {"/dev/null", OpenStatus::NotSerial},
+      {Socket(), OpenStatus::NotSerial},
+      {Fifo(), OpenStatus::NotSerial},
+      {(dir_ / "plain-file" / "below").string(), OpenStatus::NotFound},
       {(dir_ / "no-such-device").string(), OpenStatus::NotFound},
       {"", OpenStatus::NotFound},
   };
@@ -128,6 +154,38 @@ TEST_F(PosixLineDriverTest, RefusesWhatIsNotASerialDevice) {
   OpenStatus why = OpenStatus::Ok;
   EXPECT_EQ(driver.Open("COM9", &why), 0);
   EXPECT_EQ(why, OpenStatus::NotFound);
+}
+
+TEST_F(PosixLineDriverTest, WhatIsNotACharacterDeviceIsNeverOpened) {
+  for (const std::string& path : {RegularFile(), Fifo()}) {
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_OPEN), 0);
+    driver.MapPort("COM3", path);
+    OpenStatus why = OpenStatus::Ok;
+    EXPECT_EQ(driver.Open("COM3", &why), 0) << path;
+    EXPECT_EQ(why, OpenStatus::NotSerial) << path;
+    char events[256];
+    EXPECT_EQ(read(watch, events, sizeof events), -1) << path << " was opened";
+    close(watch);
+  }
+}
+
+TEST_F(PosixLineDriverTest, ExclusiveUseByAnotherProgramIsBusyAlsoForRoot) {
+  // Another program that takes the port with TIOCEXCL alone, no lock.
+  const int holder = open(slave_.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(ioctl(holder, TIOCEXCL), 0);
+  OpenStatus why = OpenStatus::Ok;
+  EXPECT_EQ(driver.Open("COM2", &why), 0);
+  EXPECT_EQ(why, OpenStatus::Busy);
+
+  ASSERT_EQ(ioctl(holder, TIOCNXCL), 0);
+  const int handle = driver.Open("COM2", &why);
+  EXPECT_GT(handle, 0);
+  EXPECT_EQ(why, OpenStatus::Ok);
+  driver.Close(handle);
+  close(holder);
 }
 
 TEST_F(PosixLineDriverTest, UnreadableFileIsPermissionDenied) {
@@ -155,6 +213,30 @@ TEST_F(PosixLineDriverTest, LineOperationsWithoutModemLinesFollowTheDecision) {
   const std::uint64_t reads = clock.Reads();
   EXPECT_EQ(ReadSequence(), (std::array<int, 7>{}));
   EXPECT_EQ(clock.Reads() - reads, 7u);  // no DSR wait
+}
+
+TEST_F(PosixLineDriverTest, FailedLineCallsSayWhy) {
+  FakeClock clock{0, 1};
+  SetClock(&clock);
+  SetLineDriver(&driver);
+  ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
+  const int handle = PortHandle();
+  // The rest state after the break already wanted DTR.
+  EXPECT_EQ(PortFault(), LineFault::NoModemLines);
+  EXPECT_FALSE(driver.SetRts(handle, true));
+  EXPECT_EQ(driver.LastFault(), LineFault::NoModemLines);
+
+  // Closing the master hangs the terminal up, as pulling a USB adapter does.
+  close(master_);
+  master_ = -1;
+  unsigned bits = 0;
+  for (int call = 0; call < 2; ++call) {
+    const bool ok = call == 0 ? driver.SetBreak(handle, true) : driver.ModemStatus(handle, &bits);
+    EXPECT_FALSE(ok) << call;
+    EXPECT_EQ(driver.LastFault(), LineFault::Gone) << call;
+  }
+  EXPECT_FALSE(driver.SetBreak(0, true));
+  EXPECT_EQ(driver.LastFault(), LineFault::Failed);
 }
 
 TEST_F(PosixLineDriverTest, ForeignHandlesAreNeverTouched) {

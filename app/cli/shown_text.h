@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quarn {
+
+// A piece of the command line (or a path) as the program's messages show it:
+// control characters, a backslash and bytes that are no UTF-8 escaped, so
+// nothing reaches the terminal as a command; and shortened to its start and
+// end when long, so that a huge argument does not flood the screen.
+std::string Shown(std::string_view text);
+
+}  // namespace quarn
