@@ -31,7 +31,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
@@ -105,23 +104,15 @@ class EmulatedPort {
     if (!trace.empty()) trace_ = std::fopen(trace.c_str(), "a");
   }
 
-  enum class Kind { Other, Plugged, Unplugged };
-
-  // What `fd` refers to, read off /proc: the descriptor may have come over a
-  // socket from the wineserver, never through open() in this process.
-  Kind KindOf(int fd) const {
-    if (path_.empty() || fd < 0) return Kind::Other;
+  // Whether `fd` is a descriptor of the backing file, read off /proc: it may
+  // have come over a socket from the wineserver, never through open() here.
+  bool Emulates(int fd) const {
+    if (path_.empty() || fd < 0) return false;
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     char target[PATH_MAX];
     const ssize_t n = readlink(link, target, sizeof target);
-    if (n <= 0 || n == static_cast<ssize_t>(sizeof target)) return Kind::Other;
-    const std::string_view t(target, static_cast<std::size_t>(n));
-    if (t == path_) return Kind::Plugged;
-    if (t.size() == path_.size() + 10 && t.starts_with(path_) && t.ends_with(" (deleted)")) {
-      return Kind::Unplugged;
-    }
-    return Kind::Other;
+    return n > 0 && std::string_view(target, static_cast<std::size_t>(n)) == path_;
   }
 
   // Whether opening `path` must fail because the box is unplugged.
@@ -131,9 +122,9 @@ class EmulatedPort {
     return realpath(path, resolved) != nullptr && path_ == resolved;
   }
 
-  int Ioctl(int fd, Kind kind, unsigned long request, void* arg) {
+  int Ioctl(int fd, unsigned long request, void* arg) {
     std::lock_guard lock(mutex_);
-    if (!Attach(fd, kind, request)) return -1;
+    if (!Attach(fd, request)) return -1;
     switch (request) {
       case TIOCMGET: {
         unsigned status = 0;
@@ -168,14 +159,6 @@ class EmulatedPort {
       case TIOCOUTQ:
         *static_cast<int*>(arg) = 0;  // no byte ever travels
         return 0;
-      case TCGETS:
-        std::memcpy(arg, &tio_, sizeof(KernelTermios));
-        return 0;
-      case TCSETS:
-      case TCSETSW:
-      case TCSETSF:
-        std::memcpy(&tio_, arg, sizeof(KernelTermios));
-        return 0;
       case TCSBRK:
       case TCFLSH:
       case TCXONC:
@@ -188,26 +171,25 @@ class EmulatedPort {
     }
   }
 
-  int GetAttr(int fd, Kind kind, termios* tio) {
+  int GetAttr(int fd, termios* tio) {
     std::lock_guard lock(mutex_);
-    if (!Attach(fd, kind, 0)) return -1;
+    if (!Attach(fd, 0)) return -1;
     *tio = tio_;
     Trace("tcgetattr");
     return 0;
   }
 
-  int SetAttr(int fd, Kind kind, const termios* tio) {
+  int SetAttr(int fd, const termios* tio) {
     std::lock_guard lock(mutex_);
-    if (!Attach(fd, kind, 0)) return -1;
+    if (!Attach(fd, 0)) return -1;
     tio_ = *tio;
     Trace("tcsetattr cflag=%#x", static_cast<unsigned>(tio_.c_cflag));
     return 0;
   }
 
-  // Calls that move no line and have nothing to report.
-  int Quiet(int fd, Kind kind) {
+  int Quiet(int fd) {
     std::lock_guard lock(mutex_);
-    return Attach(fd, kind, 0) ? 0 : -1;
+    return Attach(fd, 0) ? 0 : -1;
   }
 
   void Detach(int fd) {
@@ -218,13 +200,6 @@ class EmulatedPort {
   }
 
  private:
-  // The kernel's own termios, which TCGETS and TCSETS carry.
-  struct KernelTermios {
-    tcflag_t iflag, oflag, cflag, lflag;
-    cc_t line;
-    cc_t cc[19];
-  };
-
   static std::string Canonical(const std::string& path) {
     char resolved[PATH_MAX];
     return !path.empty() && realpath(path.c_str(), resolved) != nullptr ? resolved : path;
@@ -243,15 +218,15 @@ class EmulatedPort {
     Trace("closed");
   }
 
-  bool Attach(int fd, Kind kind, unsigned long request) {
-    if (kind == Kind::Plugged && Unplugged()) {
+  bool Attach(int fd, unsigned long request) {
+    if (Unplugged()) {
       // The cable is pulled: whatever was open stays dead.
       dead_.insert(fds_.begin(), fds_.end());
       dead_.insert(fd);
       fds_.clear();
       if (handle_ != 0) CloseBox();
     }
-    if (kind == Kind::Unplugged || dead_.contains(fd)) {
+    if (dead_.contains(fd)) {
       Trace("fd %d unplugged (request %#lx)", fd, request);
       errno = EIO;
       return false;
@@ -320,14 +295,27 @@ bool IsTerminalRequest(unsigned long request) {
   return ((request >> 8) & 0xff) == 'T';
 }
 
-void MarkAsCharacterDevice(struct stat* st) {
-  st->st_mode = (st->st_mode & ~S_IFMT) | S_IFCHR;
-  st->st_rdev = makedev(4, 64);
+// The served answer for the emulated port, the real call for anything else.
+template <typename Served, typename Real>
+int ServeOr(int fd, Served served, Real real) {
+  return Port().Emulates(fd) ? served() : real();
 }
 
-void MarkAsCharacterDevice(struct stat64* st) {
-  st->st_mode = (st->st_mode & ~S_IFMT) | S_IFCHR;
-  st->st_rdev = makedev(4, 64);
+// Calls that move no line and have nothing to report.
+template <typename Real>
+int QuietOr(int fd, Real real) {
+  return ServeOr(
+      fd, [fd] { return Port().Quiet(fd); }, real);
+}
+
+// Wine takes a file for a serial port only when it is a character device.
+template <typename Stat>
+int MarkedAsCharacterDevice(int fd, Stat* st, int result) {
+  if (result == 0 && Port().Emulates(fd)) {
+    st->st_mode = (st->st_mode & ~S_IFMT) | S_IFCHR;
+    st->st_rdev = makedev(4, 64);
+  }
+  return result;
 }
 
 }  // namespace
@@ -339,55 +327,43 @@ int ioctl(int fd, unsigned long request, ...) {
   va_start(args, request);
   void* arg = va_arg(args, void*);
   va_end(args);
-  if (IsTerminalRequest(request)) {
-    const auto kind = Port().KindOf(fd);
-    if (kind != EmulatedPort::Kind::Other) return Port().Ioctl(fd, kind, request, arg);
-  }
   static const auto real = Next<IoctlFn>("ioctl");
-  return real(fd, request, arg);
+  if (!IsTerminalRequest(request)) return real(fd, request, arg);
+  return ServeOr(
+      fd, [&] { return Port().Ioctl(fd, request, arg); }, [&] { return real(fd, request, arg); });
 }
 
 int tcgetattr(int fd, termios* tio) {
-  const auto kind = Port().KindOf(fd);
-  if (kind != EmulatedPort::Kind::Other) return Port().GetAttr(fd, kind, tio);
   static const auto real = Next<TcGetFn>("tcgetattr");
-  return real(fd, tio);
+  return ServeOr(
+      fd, [&] { return Port().GetAttr(fd, tio); }, [&] { return real(fd, tio); });
 }
 
 int tcsetattr(int fd, int action, const termios* tio) {
-  const auto kind = Port().KindOf(fd);
-  if (kind != EmulatedPort::Kind::Other) return Port().SetAttr(fd, kind, tio);
   static const auto real = Next<TcSetFn>("tcsetattr");
-  return real(fd, action, tio);
+  return ServeOr(
+      fd, [&] { return Port().SetAttr(fd, tio); }, [&] { return real(fd, action, tio); });
 }
 
 // glibc makes these ioctls internally, past the ioctl above.
 int tcflush(int fd, int queue) {
-  const auto kind = Port().KindOf(fd);
-  if (kind != EmulatedPort::Kind::Other) return Port().Quiet(fd, kind);
   static const auto real = Next<TcIntFn>("tcflush");
-  return real(fd, queue);
+  return QuietOr(fd, [&] { return real(fd, queue); });
 }
 
 int tcflow(int fd, int action) {
-  const auto kind = Port().KindOf(fd);
-  if (kind != EmulatedPort::Kind::Other) return Port().Quiet(fd, kind);
   static const auto real = Next<TcIntFn>("tcflow");
-  return real(fd, action);
+  return QuietOr(fd, [&] { return real(fd, action); });
 }
 
 int tcsendbreak(int fd, int duration) {
-  const auto kind = Port().KindOf(fd);
-  if (kind != EmulatedPort::Kind::Other) return Port().Quiet(fd, kind);
   static const auto real = Next<TcIntFn>("tcsendbreak");
-  return real(fd, duration);
+  return QuietOr(fd, [&] { return real(fd, duration); });
 }
 
 int tcdrain(int fd) {
-  const auto kind = Port().KindOf(fd);
-  if (kind != EmulatedPort::Kind::Other) return Port().Quiet(fd, kind);
   static const auto real = Next<TcDrainFn>("tcdrain");
-  return real(fd);
+  return QuietOr(fd, [&] { return real(fd); });
 }
 
 int open(const char* path, int flags, ...) {
@@ -414,33 +390,24 @@ int close(int fd) {
   return real(fd);
 }
 
-// Wine takes a file for a serial port only when it is a character device.
 int fstat(int fd, struct stat* st) {
   static const auto real = Next<FstatFn>("fstat");
-  const int result = real(fd, st);
-  if (result == 0 && Port().KindOf(fd) != EmulatedPort::Kind::Other) MarkAsCharacterDevice(st);
-  return result;
+  return MarkedAsCharacterDevice(fd, st, real(fd, st));
 }
 
 int fstat64(int fd, struct stat64* st) {
   static const auto real = Next<Fstat64Fn>("fstat64");
-  const int result = real(fd, st);
-  if (result == 0 && Port().KindOf(fd) != EmulatedPort::Kind::Other) MarkAsCharacterDevice(st);
-  return result;
+  return MarkedAsCharacterDevice(fd, st, real(fd, st));
 }
 
 int __fxstat(int version, int fd, struct stat* st) {
   static const auto real = Next<FxstatFn>("__fxstat");
-  const int result = real(version, fd, st);
-  if (result == 0 && Port().KindOf(fd) != EmulatedPort::Kind::Other) MarkAsCharacterDevice(st);
-  return result;
+  return MarkedAsCharacterDevice(fd, st, real(version, fd, st));
 }
 
 int __fxstat64(int version, int fd, struct stat64* st) {
   static const auto real = Next<Fxstat64Fn>("__fxstat64");
-  const int result = real(version, fd, st);
-  if (result == 0 && Port().KindOf(fd) != EmulatedPort::Kind::Other) MarkAsCharacterDevice(st);
-  return result;
+  return MarkedAsCharacterDevice(fd, st, real(version, fd, st));
 }
 
 }  // extern "C"
