@@ -15,9 +15,9 @@
 #include "app/cli/shown_text.h"
 #include "app/window/settings.h"
 #include "device/port.h"
-#include "device/posix_line_driver.h"
 #include "device/read_cycle.h"
 #include "device/simulated_box.h"
+#include "device/system_line_driver.h"
 #include "device/terminals.h"
 
 namespace quarn {
@@ -40,10 +40,17 @@ constexpr const char* kHelp =
     "  --simulate             a simulated box on every port, with moving demo signals\n"
     "  --simulate=R2,...,R7   a simulated box with constant raw readings (0..1023)\n"
     "                         on terminals 2 to 7\n"
+#ifdef _WIN32
+    "  --port COMn=COMm       use the system's port COMm for COMn (n = 1, 2, 3), e.g.\n"
+    "                         COM2=COM7; COMn is the system's COMn otherwise\n"
+    "  --settings FILE        the settings file\n"
+    "                         (default %LOCALAPPDATA%\\quarn610\\QUARN610.INI)\n"
+#else
     "  --port COMn=DEVICE     use DEVICE for COMn (n = 1, 2, 3), e.g. COM2=/dev/ttyUSB0;\n"
     "                         COM1..COM3 are /dev/ttyS0../dev/ttyS2 otherwise\n"
     "  --settings FILE        the settings file\n"
     "                         (default $XDG_CONFIG_HOME/quarn610/QUARN610.INI)\n"
+#endif
     "  -h, --help             this text\n"
     "  -v, --version          the program's version\n"
     "  -platform NAME, -style NAME, -display DISPLAY, ...\n"
@@ -191,6 +198,14 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
   }
   if (positional.size() == 2) {
     const QString name = positional[1].toUpper();
+#ifdef _WIN32
+    // Any of the system's ports.
+    if (!ComPortNumber(name.toStdString())) {
+      *error = "unknown port \"" + positional[1].toStdString() + "\": name a port such as COM3";
+      return false;
+    }
+    cl->readPort = "COM" + std::to_string(*ComPortNumber(name.toStdString()));
+#else
     if (name != QLatin1String("COM1") && name != QLatin1String("COM2") &&
         name != QLatin1String("COM3")) {
       *error =
@@ -198,6 +213,7 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
       return false;
     }
     cl->readPort = name.toStdString();
+#endif
   }
   return true;
 }
@@ -320,15 +336,15 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
   }
 
   std::unique_ptr<LineDriver> driver;
-  PosixLineDriver* posix = nullptr;
+  SystemLineDriver* system = nullptr;
   if (cl.simulate) {
     driver = std::make_unique<SimulatedBoxDriver>(
         cl.constantReadings ? SimulatedBoxDriver::ConstantSignal(*cl.constantReadings)
                             : SimulatedBoxDriver::DemoSignal());
   } else {
-    auto real = std::make_unique<PosixLineDriver>();
+    auto real = std::make_unique<SystemLineDriver>();
     for (const auto& [name, device] : cl.ports) real->MapPort(name, device);
-    posix = real.get();
+    system = real.get();
     driver = std::move(real);
   }
 
@@ -349,8 +365,8 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
     port = "COM" + std::to_string(n);
   }
-  const std::string description = posix != nullptr
-                                      ? port + " (" + Shown(posix->DevicePath(port)) + ")"
+  const std::string description = system != nullptr
+                                      ? port + " (" + Shown(system->DevicePath(port)) + ")"
                                       : port + " (simulated box)";
   return ReadCommand(*driver, port, description, out, err);
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "device/clock.h"
@@ -99,12 +100,11 @@ class EmulatedPortTest : public ::testing::Test {
     for (int k = 1; k <= 6; ++k) served_[static_cast<std::size_t>(k)] = readings[k - 1];
 
     ASSERT_TRUE(driver_.MapPort("COM2", port_));
-    SetLineDriver(&driver_);
+    link_.emplace(&driver_);
   }
 
   void TearDown() override {
-    ClosePort();
-    SetLineDriver(nullptr);
+    link_.reset();
     if (!unplugged_.empty()) Plug();
   }
 
@@ -120,6 +120,7 @@ class EmulatedPortTest : public ::testing::Test {
   }
 
   Win32LineDriver driver_;
+  std::optional<ScopedLineDriver> link_;
   std::string port_;
   std::string unplugged_;
   std::array<int, 7> served_{};
