@@ -66,9 +66,11 @@ LD_PRELOAD=$emulation "$wine" wineboot --init </dev/null >/dev/null 2>&1
 # opened here. COM41 leads to the box, COM42 to a plain file.
 rm -f "$WINEPREFIX"/dosdevices/com*
 : >"$QUARN_EMULATED_PORT"
+rm -f "$QUARN_EMULATED_PORT.unplugged"
 echo "not a serial port" >"$out/plain-file"
 ln -s "$QUARN_EMULATED_PORT" "$WINEPREFIX/dosdevices/com41"
 ln -s "$out/plain-file" "$WINEPREFIX/dosdevices/com42"
 
-# One test at a time: the unplug test takes the box's cable away.
-ctest --test-dir "$out/windows" --output-on-failure "$@"
+# One test at a time: the unplug test takes the box's cable away. A test that
+# hangs under Wine fails after two minutes instead of holding up CI.
+ctest --test-dir "$out/windows" --output-on-failure --timeout 120 "$@" </dev/null
