@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <charconv>
 #include <climits>
 
@@ -27,8 +28,10 @@ BYTE ParityOf(char letter) {
 }  // namespace
 
 std::optional<int> ComPortNumber(const std::string& name) {
-  if (name.size() < 4 || (name[0] != 'C' && name[0] != 'c') || (name[1] != 'O' && name[1] != 'o') ||
-      (name[2] != 'M' && name[2] != 'm') || name[3] == '0') {
+  const auto upper = [&name](std::size_t i) {
+    return std::toupper(static_cast<unsigned char>(name[i]));
+  };
+  if (name.size() < 4 || upper(0) != 'C' || upper(1) != 'O' || upper(2) != 'M' || name[3] == '0') {
     return std::nullopt;
   }
   int number = 0;

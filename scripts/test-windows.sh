@@ -55,7 +55,10 @@ export QUARN_PLAIN_FILE_COM=COM42
 mkdir -p "$WINEPREFIX"
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w 2>/dev/null || true
-LD_PRELOAD=$emulation "$wineserver" -p
+# It writes to a file of its own rather than hold this script's output open,
+# and ends by itself half a minute after its last program, should this script
+# be killed before it can end it.
+LD_PRELOAD=$emulation "$wineserver" -p30 </dev/null >"$out/wineserver.log" 2>&1
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 # The first program starts Wine's services, which live as long as the server
 # and hold on to their output: start them here, not inside a test.

@@ -54,9 +54,6 @@ using TcDrainFn = int (*)(int);
 using OpenFn = int (*)(const char*, int, ...);
 using CloseFn = int (*)(int);
 using FstatFn = int (*)(int, struct stat*);
-using Fstat64Fn = int (*)(int, struct stat64*);
-using FxstatFn = int (*)(int, int, struct stat*);
-using Fxstat64Fn = int (*)(int, int, struct stat64*);
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
@@ -308,16 +305,6 @@ int QuietOr(int fd, Real real) {
       fd, [fd] { return Port().Quiet(fd); }, real);
 }
 
-// Wine takes a file for a serial port only when it is a character device.
-template <typename Stat>
-int MarkedAsCharacterDevice(int fd, Stat* st, int result) {
-  if (result == 0 && Port().Emulates(fd)) {
-    st->st_mode = (st->st_mode & ~S_IFMT) | S_IFCHR;
-    st->st_rdev = makedev(4, 64);
-  }
-  return result;
-}
-
 }  // namespace
 
 extern "C" {
@@ -356,27 +343,14 @@ int tcflow(int fd, int action) {
   return QuietOr(fd, [&] { return real(fd, action); });
 }
 
-int tcsendbreak(int fd, int duration) {
-  static const auto real = Next<TcIntFn>("tcsendbreak");
-  return QuietOr(fd, [&] { return real(fd, duration); });
-}
-
 int tcdrain(int fd) {
   static const auto real = Next<TcDrainFn>("tcdrain");
   return QuietOr(fd, [&] { return real(fd); });
 }
 
+// Wine opens files with open() alone.
 int open(const char* path, int flags, ...) {
   static const auto real = Next<OpenFn>("open");
-  va_list args;
-  va_start(args, flags);
-  const int fd = OpenUnlessSerial(real, path, flags, args);
-  va_end(args);
-  return fd;
-}
-
-int open64(const char* path, int flags, ...) {
-  static const auto real = Next<OpenFn>("open64");
   va_list args;
   va_start(args, flags);
   const int fd = OpenUnlessSerial(real, path, flags, args);
@@ -390,24 +364,15 @@ int close(int fd) {
   return real(fd);
 }
 
+// Wine takes a file for a serial port only when it is a character device.
 int fstat(int fd, struct stat* st) {
   static const auto real = Next<FstatFn>("fstat");
-  return MarkedAsCharacterDevice(fd, st, real(fd, st));
-}
-
-int fstat64(int fd, struct stat64* st) {
-  static const auto real = Next<Fstat64Fn>("fstat64");
-  return MarkedAsCharacterDevice(fd, st, real(fd, st));
-}
-
-int __fxstat(int version, int fd, struct stat* st) {
-  static const auto real = Next<FxstatFn>("__fxstat");
-  return MarkedAsCharacterDevice(fd, st, real(version, fd, st));
-}
-
-int __fxstat64(int version, int fd, struct stat64* st) {
-  static const auto real = Next<Fxstat64Fn>("__fxstat64");
-  return MarkedAsCharacterDevice(fd, st, real(version, fd, st));
+  const int result = real(fd, st);
+  if (result == 0 && Port().Emulates(fd)) {
+    st->st_mode = (st->st_mode & ~S_IFMT) | S_IFCHR;
+    st->st_rdev = makedev(4, 64);
+  }
+  return result;
 }
 
 }  // extern "C"
