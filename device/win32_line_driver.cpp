@@ -59,6 +59,25 @@ OpenStatus OpenStatusFromWindowsError(unsigned long error) {
   }
 }
 
+LineFault LineFaultFromWindowsError(unsigned long error) {
+  switch (error) {
+    // What a vanished USB adapter answers, by driver (Wine: not ready).
+    case ERROR_NOT_READY:
+    case ERROR_BAD_COMMAND:
+    case ERROR_GEN_FAILURE:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_REMOVED:
+      return LineFault::Gone;
+    // A port without modem lines (some virtual ones).
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+      return LineFault::NoModemLines;
+    default:
+      return LineFault::Failed;
+  }
+}
+
 Win32LineDriver::~Win32LineDriver() {
   while (!open_.empty()) Close(open_.begin()->first);
 }
@@ -177,8 +196,9 @@ bool Win32LineDriver::SetBreak(int handle, bool on) {
 
 bool Win32LineDriver::ModemStatus(int handle, unsigned* bits) {
   HANDLE port = Find(handle);
+  if (port == nullptr) return NotOurs();
   DWORD status = 0;
-  if (port == nullptr || !GetCommModemStatus(port, &status)) return false;
+  if (!Noted(GetCommModemStatus(port, &status) != FALSE)) return false;
   *bits =
       ((status & MS_CTS_ON) != 0 ? kStatusCts : 0u) | ((status & MS_DSR_ON) != 0 ? kStatusDsr : 0u);
   return true;
@@ -189,9 +209,20 @@ void* Win32LineDriver::Find(int handle) const {
   return it == open_.end() ? nullptr : it->second;
 }
 
-bool Win32LineDriver::Escape(int handle, unsigned long function) const {
+bool Win32LineDriver::Escape(int handle, unsigned long function) {
   HANDLE port = Find(handle);
-  return port != nullptr && EscapeCommFunction(port, function) != FALSE;
+  if (port == nullptr) return NotOurs();
+  return Noted(EscapeCommFunction(port, function) != FALSE);
+}
+
+bool Win32LineDriver::Noted(bool ok) {
+  if (!ok) lastFault_ = LineFaultFromWindowsError(GetLastError());
+  return ok;
+}
+
+bool Win32LineDriver::NotOurs() {
+  lastFault_ = LineFault::Failed;
+  return false;
 }
 
 }  // namespace quarn

@@ -32,16 +32,21 @@ class Win32LineDriver final : public LineDriver {
   bool SetDtr(int handle, bool on) override;
   bool SetBreak(int handle, bool on) override;
   bool ModemStatus(int handle, unsigned* bits) override;
+  LineFault LastFault() const override { return lastFault_; }
 
  private:
   // The system handle behind one of ours, or nullptr; void* keeps
   // <windows.h> out of this header.
   void* Find(int handle) const;
-  bool Escape(int handle, unsigned long function) const;
+  bool Escape(int handle, unsigned long function);
+  // Passes ok through; on failure keeps why (from GetLastError) for LastFault.
+  bool Noted(bool ok);
+  bool NotOurs();
 
   std::map<std::string, std::string> names_;
   std::map<int, void*> open_;
   int nextHandle_ = 1;
+  LineFault lastFault_ = LineFault::None;
 };
 
 // The number of a port name ("COM14", any case) or nullopt: no number, a
@@ -51,5 +56,8 @@ std::optional<int> ComPortNumber(const std::string& name);
 // Why CreateFile failed, from GetLastError. Windows answers a port in use
 // with access denied.
 OpenStatus OpenStatusFromWindowsError(unsigned long error);
+
+// Why a line call failed, from GetLastError.
+LineFault LineFaultFromWindowsError(unsigned long error);
 
 }  // namespace quarn

@@ -61,6 +61,26 @@ TEST(Win32LineDriverTest, OpenFailuresByWindowsError) {
   }
 }
 
+TEST(Win32LineDriverTest, LineFaultsByWindowsError) {
+  const struct {
+    unsigned long error;
+    LineFault fault;
+  } cases[] = {
+      {ERROR_BAD_COMMAND, LineFault::Gone},  // an unplugged USB adapter
+      {ERROR_NOT_READY, LineFault::Gone},
+      {ERROR_GEN_FAILURE, LineFault::Gone},
+      {ERROR_DEVICE_NOT_CONNECTED, LineFault::Gone},
+      {ERROR_DEVICE_REMOVED, LineFault::Gone},
+      {ERROR_INVALID_FUNCTION, LineFault::NoModemLines},
+      {ERROR_NOT_SUPPORTED, LineFault::NoModemLines},
+      {ERROR_INVALID_HANDLE, LineFault::Failed},
+      {ERROR_ACCESS_DENIED, LineFault::Failed},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LineFaultFromWindowsError(c.error), c.fault) << "error " << c.error;
+  }
+}
+
 TEST(Win32LineDriverTest, MissingPortsAndOtherNamesAreNotFound) {
   Win32LineDriver driver;
   for (const char* name : {"COM200", "LPT1", "NUL", "C:\\Windows", "COM"}) {
@@ -72,6 +92,7 @@ TEST(Win32LineDriverTest, MissingPortsAndOtherNamesAreNotFound) {
   EXPECT_FALSE(driver.SetRts(1, true));
   EXPECT_FALSE(driver.SetBreak(1, true));
   EXPECT_FALSE(driver.ModemStatus(1, &bits));
+  EXPECT_EQ(driver.LastFault(), LineFault::Failed);
 }
 
 std::string Env(const char* name) {
@@ -179,8 +200,11 @@ TEST_F(EmulatedPortTest, UnpluggedDeviceMakesTheLineCallsFail) {
   EXPECT_FALSE(driver_.SetDtr(handle, true));
   EXPECT_FALSE(driver_.SetBreak(handle, false));
   EXPECT_FALSE(driver_.ModemStatus(handle, &bits));
-  // Unreadable status reads as ready: the cycles return at once, with zeros.
+  EXPECT_EQ(driver_.LastFault(), LineFault::Gone);
+  // Unreadable status reads as ready: the cycles return at once, with zeros,
+  // and the port knows why.
   EXPECT_EQ(ReadSequence(), (std::array<int, 7>{}));
+  EXPECT_EQ(PortFault(), LineFault::Gone);
 
   // Plugged in again, the box is a new device: the old handle stays dead,
   // a new open reads.
