@@ -161,6 +161,12 @@ int Settings::ReadInt(const QString& key, int defaultValue) const {
   return ParseDecimalInt(text, &value) ? value : defaultValue;
 }
 
+QString Settings::ReadString(const QString& key) const {
+  const auto data = ReadSmallRegularFile(path_);
+  if (!data) return QString();
+  return QString::fromUtf8(IniValue(*data, kSettingsSection.toUtf8(), key.toUtf8()));
+}
+
 bool Settings::WriteString(const QString& key, const QString& value) {
   const QFileInfo info(path_);
   QByteArray old;
