@@ -1,5 +1,10 @@
 #include "app/shared/chart_export.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
@@ -19,6 +24,13 @@ namespace {
 SaveDialogs& StandardDialogs() {
   static SaveDialogs dialogs;
   return dialogs;
+}
+
+// The reason of the failure just seen: Qt's when it has one, else errno's.
+QString Reason(const QFileDevice& file, int error) {
+  if (file.error() != QFileDevice::NoError && file.errorString() != QLatin1String("Unknown error"))
+    return file.errorString();
+  return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QAction* NewAction(QWidget* chart, const QString& text, const QKeySequence& keys) {
@@ -63,16 +75,19 @@ bool SaveFileAtomically(const QString& path, const QByteArray& data, QString* er
   QSaveFile file(path);
   file.setDirectWriteFallback(false);
   if (!file.open(QIODevice::WriteOnly)) {
-    *error = file.errorString();
+    *error = Reason(file, errno);
     return false;
   }
-  if (file.write(data) != data.size()) {
-    *error = file.errorString();
+  // QSaveFile buffers the text and its commit does not notice when the final
+  // flush or the sync fails (a full disk): it would rename a cut-off file
+  // over the old one. So both are checked here first.
+  if (file.write(data) != data.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+    *error = Reason(file, errno);
     file.cancelWriting();
     return false;
   }
   if (!file.commit()) {
-    *error = file.errorString();
+    *error = Reason(file, errno);
     return false;
   }
   return true;

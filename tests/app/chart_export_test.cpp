@@ -112,9 +112,14 @@ TEST_F(AtomicSave, AFailureLeavesTheOldFileAndNothingHalfWritten) {
   EXPECT_EQ(Content(target), "old text");
   EXPECT_EQ(Entries(dir.path()), QStringList{"Zeit.txt"});
 
-  // A disk that fills up in the middle of the text.
+  // A disk that fills up in the middle of the text (Qt's own commit would
+  // put the first 1000 bytes in place and report success).
   EXPECT_TRUE(test::InChild(
-      [&] { return !SaveFileAtomically(target, QByteArray(5000, 'n'), &error); }, false, 1000));
+      [&] {
+        return !SaveFileAtomically(target, QByteArray(5000, 'n'), &error) &&
+               error == "File too large";
+      },
+      false, 1000));
   EXPECT_EQ(Content(target), "old text");
   EXPECT_EQ(Entries(dir.path()), QStringList{"Zeit.txt"});
 
