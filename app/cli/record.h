@@ -62,8 +62,8 @@ class RecordPacer {
 
 // The monotonic clock, and SIGINT or SIGTERM as the stop. Both signals are
 // blocked while it lives and taken while waiting, so one that comes during a
-// reading ends the run after that reading's line. The command line has one
-// thread, which this relies on.
+// reading ends the run after that reading's line. Any other thread must
+// block them too (the output's sync thread does).
 class SignalPacer final : public RecordPacer {
  public:
   SignalPacer();

@@ -1,6 +1,7 @@
 #include "app/cli/record_output.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +16,7 @@ namespace quarn {
 namespace {
 
 bool IsRegularFile(int fd) {
-  struct stat st{};
+  struct stat st {};
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -40,7 +41,29 @@ FileOutput::FileOutput(int fd, std::string path, bool created)
       syncToDisk_(IsRegularFile(fd)) {}
 
 FileOutput::~FileOutput() {
+  if (syncer_.joinable()) {
+    {
+      const std::lock_guard lock(mutex_);
+      stopSync_ = true;
+    }
+    wake_.notify_one();
+    syncer_.join();
+    ::fdatasync(fd_);
+  }
   if (owned_) ::close(fd_);
+}
+
+void FileOutput::SyncLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return unsynced_ || stopSync_; });
+    if (stopSync_) return;
+    unsynced_ = false;
+    lock.unlock();
+    const int error = ::fdatasync(fd_) == 0 ? 0 : errno;
+    lock.lock();
+    if (error != 0 && syncError_ == 0) syncError_ = error;
+  }
 }
 
 std::unique_ptr<FileOutput> FileOutput::Open(const std::string& path, bool force,
@@ -91,10 +114,25 @@ bool FileOutput::Write(std::string_view text, std::string* error) {
     left -= static_cast<std::size_t>(n);
   }
   written_ = true;
-  if (syncToDisk_ && ::fdatasync(fd_) != 0) {
-    *error = std::strerror(errno);
-    return false;
+  if (!syncToDisk_) return true;
+
+  if (!syncer_.joinable()) {
+    // The stop signals stay with the thread that waits for them.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    syncer_ = std::thread(&FileOutput::SyncLoop, this);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
+  {
+    const std::lock_guard lock(mutex_);
+    if (syncError_ != 0) {
+      *error = std::strerror(syncError_);
+      return false;
+    }
+    unsynced_ = true;
+  }
+  wake_.notify_one();
   return true;
 }
 

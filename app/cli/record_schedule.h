@@ -15,7 +15,8 @@ std::uint64_t NextSlot(std::uint64_t slot, std::uint64_t elapsedMs, std::uint32_
 
 // Whether the sample in `slot` is due before the end of a run of durationMs
 // (nullopt: a run without end).
-bool SlotInRun(std::uint64_t slot, std::uint32_t intervalMs, std::optional<std::uint64_t> durationMs);
+bool SlotInRun(std::uint64_t slot, std::uint32_t intervalMs,
+               std::optional<std::uint64_t> durationMs);
 
 // Milliseconds since a start on the 32-bit millisecond clock, counted in 64
 // bits so that a run may outlast the clock's wrap after 49.7 days; it must be

@@ -109,7 +109,8 @@ ChartSaveActions::ChartSaveActions(QWidget* chart, QString stem, std::function<Q
       text_(std::move(text)),
       picture_(std::move(picture)),
       dialogs_(&StandardDialogs()) {
-  saveData_ = NewAction(chart, QStringLiteral("Daten speichern …"), QKeySequence(Qt::CTRL | Qt::Key_S));
+  saveData_ =
+      NewAction(chart, QStringLiteral("Daten speichern …"), QKeySequence(Qt::CTRL | Qt::Key_S));
   savePicture_ = NewAction(chart, QStringLiteral("Bild speichern …"),
                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   copyPicture_ = NewAction(chart, QStringLiteral("Bild kopieren"),

@@ -82,8 +82,8 @@ class AtomicSave : public ::testing::Test {
     target = dir.filePath("Zeit.txt");
   }
   void TearDown() override {
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
 
   QTemporaryDir dir;
@@ -190,7 +190,8 @@ class PageExport : public ::testing::Test {
     return QGuiApplication::clipboard()->text();
   }
 
-  static constexpr const char* kIni = "; written by hand\r\n[Quarn610]\r\nCOM=3\r\n\r\n[Andere]\r\nx=1\r\n";
+  static constexpr const char* kIni =
+      "; written by hand\r\n[Quarn610]\r\nCOM=3\r\n\r\n[Andere]\r\nx=1\r\n";
   FakeClock clock{1000, 1};
   SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal({512, 512, 512, 512, 512, 512})};
   ScopedLineDriver link{&box, &clock};
@@ -209,7 +210,8 @@ TEST_F(PageExport, SavedDataIsExactlyTheCopiedTextAndTheFolderIsRemembered) {
     const char* stem;
   };
   const Page pages[] = {
-      {form->TabSheet2()->SaveActions(), [this] { form->TabSheet2()->SpeedButton1Click(); }, "Zeit"},
+      {form->TabSheet2()->SaveActions(), [this] { form->TabSheet2()->SpeedButton1Click(); },
+       "Zeit"},
       {form->TabSheet3()->SaveActions(), [this] { form->TabSheet3()->SpeedButton3Click(); }, "XY"},
   };
   for (const Page& page : pages) {
@@ -218,8 +220,8 @@ TEST_F(PageExport, SavedDataIsExactlyTheCopiedTextAndTheFolderIsRemembered) {
     dialogs.answer = file;
     page.actions.SaveData()->trigger();
     EXPECT_EQ(dialogs.titles.back(), "Daten speichern");
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1-\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d\\.txt$")
-                                       .arg(page.stem))
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^%1-\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d\\.txt$").arg(page.stem))
                     .match(QFileInfo(dialogs.proposals.back()).fileName())
                     .hasMatch())
         << dialogs.proposals.back().toStdString();
@@ -268,9 +270,9 @@ TEST_F(PageExport, PicturesArePixelForPixelWithoutTheXyCursor) {
                                 timeShown, "export_time_png"));
   QGuiApplication::clipboard()->clear();
   form->TabSheet2()->SaveActions().CopyPicture()->trigger();
-  EXPECT_TRUE(test::ImagesEqual(
-      QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), timeShown,
-      "export_time_clipboard"));
+  EXPECT_TRUE(
+      test::ImagesEqual(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+                        timeShown, "export_time_clipboard"));
 
   // The XY chart: the trace without the cursor over it, which stays on screen.
   TXyPage& page = *form->TabSheet3();

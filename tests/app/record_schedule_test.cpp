@@ -16,16 +16,14 @@ TEST(RecordSchedule, NextSlotKeepsTheGridAndSkipsWhatAReadingOverran) {
     std::uint32_t intervalMs;
     std::uint64_t next;
   } cases[] = {
-      {0, 0, 20, 1},        // a quick reading: the next slot
-      {0, 5, 20, 1},
-      {0, 20, 20, 1},       // ended right at the next due time: on time
-      {0, 21, 20, 2},       // overran slot 1 by a millisecond: slot 1 is given up
-      {1, 65, 20, 4},       // slots 2 and 3 given up, 4 due at 80
-      {7, 140, 20, 8},      // woke late for slot 7 (due 140): 8 still ahead
-      {3, 60, 20, 4},       // never back to a slot before the next
-      {0, 999, 1000, 1},
-      {0, 330, 20, 17},     // a 330 ms USB reading at 20 ms: one sample per 340 ms
-      {5, 0, 0, 6},         // a zero interval cannot divide by zero
+      {0, 0, 20, 1},                        // a quick reading: the next slot
+      {0, 5, 20, 1},     {0, 20, 20, 1},    // ended right at the next due time: on time
+      {0, 21, 20, 2},                       // overran slot 1 by a millisecond: slot 1 is given up
+      {1, 65, 20, 4},                       // slots 2 and 3 given up, 4 due at 80
+      {7, 140, 20, 8},                      // woke late for slot 7 (due 140): 8 still ahead
+      {3, 60, 20, 4},                       // never back to a slot before the next
+      {0, 999, 1000, 1}, {0, 330, 20, 17},  // a 330 ms USB reading at 20 ms: one sample per 340 ms
+      {5, 0, 0, 6},                         // a zero interval cannot divide by zero
   };
   for (const auto& c : cases) {
     EXPECT_EQ(NextSlot(c.slot, c.endedMs, c.intervalMs), c.next)
@@ -40,9 +38,14 @@ TEST(RecordSchedule, ARunHoldsTheSlotsDueBeforeItsEnd) {
     std::optional<std::uint64_t> durationMs;
     bool inRun;
   } cases[] = {
-      {0, 20, 1000, true},   {49, 20, 1000, true},     {50, 20, 1000, false},
-      {3, 30, 100, true},    {4, 30, 100, false},      {0, 20, 1, true},
-      {1, 20, 1, false},     {1u << 30, 20, std::nullopt, true},
+      {0, 20, 1000, true},
+      {49, 20, 1000, true},
+      {50, 20, 1000, false},
+      {3, 30, 100, true},
+      {4, 30, 100, false},
+      {0, 20, 1, true},
+      {1, 20, 1, false},
+      {1u << 30, 20, std::nullopt, true},
       {std::numeric_limits<std::uint64_t>::max(), 86'400'000, 86'400'000, false},
   };
   for (const auto& c : cases) {
@@ -56,7 +59,8 @@ TEST(RecordSchedule, ElapsedTimeRunsOnAcrossTheClocksWrap) {
   EXPECT_EQ(elapsed.Update(0xFFFF'FFFFu), 15u);
   EXPECT_EQ(elapsed.Update(0x0000'0010u), 32u);
   // A run past 49.7 days keeps counting in 64 bits.
-  for (std::uint32_t quarter = 1; quarter <= 3; ++quarter) elapsed.Update(0x10 + quarter * 0x4000'0000u);
+  for (std::uint32_t quarter = 1; quarter <= 3; ++quarter)
+    elapsed.Update(0x10 + quarter * 0x4000'0000u);
   EXPECT_EQ(elapsed.Update(0x0000'0010u), 32u + (1ull << 32));
 }
 
@@ -72,15 +76,24 @@ TEST(RecordFormats, TextIsTheTimeRecordersExportAndCsvIsForScripts) {
     const char* line;
   } cases[] = {
       // The export's worked line.
-      {RecordFormat::Text, 1234, kEdgeReadings, "1,234\t 0,00\t 0,00\t10,00\t 0,00\t10,00\t-5,01\r\n"},
+      {RecordFormat::Text, 1234, kEdgeReadings,
+       "1,234\t 0,00\t 0,00\t10,00\t 0,00\t10,00\t-5,01\r\n"},
       {RecordFormat::Csv, 1234, kEdgeReadings, "1.234,0.00,0.00,10.00,0.00,10.00,-5.01\n"},
-      {RecordFormat::Text, 0, {0, 1, 1, 1, 1, 1, 1}, "0\t-5,00\t 0,01\t-10,00\t-10,00\t 0,01\t-5,00\r\n"},
+      {RecordFormat::Text,
+       0,
+       {0, 1, 1, 1, 1, 1, 1},
+       "0\t-5,00\t 0,01\t-10,00\t-10,00\t 0,01\t-5,00\r\n"},
       {RecordFormat::Csv, 0, {0, 1, 1, 1, 1, 1, 1}, "0.000,-5.00,0.01,-10.00,-10.00,0.01,-5.00\n"},
-      {RecordFormat::Text, 20, {0, 513, 511, 513, 511, 1022, 1022},
+      {RecordFormat::Text,
+       20,
+       {0, 513, 511, 513, 511, 1022, 1022},
        "0,02\t 0,01\t 5,00\t 0,02\t-0,02\t 9,99\t 4,99\r\n"},
-      {RecordFormat::Csv, 20, {0, 513, 511, 513, 511, 1022, 1022},
+      {RecordFormat::Csv,
+       20,
+       {0, 513, 511, 513, 511, 1022, 1022},
        "0.020,0.01,5.00,0.02,-0.02,9.99,4.99\n"},
-      {RecordFormat::Text, 1500, kEdgeReadings, "1,5\t 0,00\t 0,00\t10,00\t 0,00\t10,00\t-5,01\r\n"},
+      {RecordFormat::Text, 1500, kEdgeReadings,
+       "1,5\t 0,00\t 0,00\t10,00\t 0,00\t10,00\t-5,01\r\n"},
       // Beyond the time recorder's 24 hours and beyond 32 bits of milliseconds.
       {RecordFormat::Text, 5'000'000'007, kEdgeReadings,
        "5000000,007\t 0,00\t 0,00\t10,00\t 0,00\t10,00\t-5,01\r\n"},

@@ -277,8 +277,9 @@ TEST_F(RecordRun, ProgressIsOneRefreshedLine) {
   const std::string progress = err.str();
   EXPECT_EQ(std::count(progress.begin(), progress.end(), '\r'), 4) << progress;
   EXPECT_EQ(std::count(progress.begin(), progress.end(), '\n'), 1) << progress;
-  EXPECT_NE(progress.find("\r0:00:00  30 samples   0.00   0.00  10.00   0.00  10.00  -5.01 V\033[K\n"),
-            std::string::npos)
+  EXPECT_NE(
+      progress.find("\r0:00:00  30 samples   0.00   0.00  10.00   0.00  10.00  -5.01 V\033[K\n"),
+      std::string::npos)
       << progress;
 }
 
@@ -425,7 +426,8 @@ TEST_F(RecordCommandLine, RefusalsComeBeforeThePortAndLeaveNoFileBehind) {
   const std::string settings = Path("QUARN610.INI");
   const std::string existing = Path("existing.txt");
   Put(existing, "keep me");
-  EXPECT_EQ(Run({"record", "--simulate", "--settings", settings, "--output", existing}), kExitUsage);
+  EXPECT_EQ(Run({"record", "--simulate", "--settings", settings, "--output", existing}),
+            kExitUsage);
   EXPECT_EQ(errText.str(), "quarn610: " + existing + " exists; give --force to replace it\n");
   EXPECT_EQ(Content(existing), "keep me");
 
@@ -505,7 +507,8 @@ class Child {
 
   static bool ReadUntil(int fd, std::size_t lines, std::string* text) {
     for (;;) {
-      if (lines > 0 && static_cast<std::size_t>(std::count(text->begin(), text->end(), '\n')) >= lines)
+      if (lines > 0 &&
+          static_cast<std::size_t>(std::count(text->begin(), text->end(), '\n')) >= lines)
         return true;
       pollfd p{fd, POLLIN, 0};
       if (poll(&p, 1, 60'000) <= 0) return false;
@@ -532,10 +535,12 @@ class Child {
     return ::testing::AssertionFailure() << "no header: " << text.substr(0, 80);
   std::size_t samples = 0;
   while (std::getline(in, line)) {
-    if (!std::regex_match(line, sample)) return ::testing::AssertionFailure() << "line " << samples << ": " << line;
+    if (!std::regex_match(line, sample))
+      return ::testing::AssertionFailure() << "line " << samples << ": " << line;
     ++samples;
   }
-  if (text.empty() || text.back() != '\n') return ::testing::AssertionFailure() << "last line cut off";
+  if (text.empty() || text.back() != '\n')
+    return ::testing::AssertionFailure() << "last line cut off";
   if (samples < atLeast) return ::testing::AssertionFailure() << samples << " samples";
   return ::testing::AssertionSuccess();
 }
@@ -557,7 +562,8 @@ TEST(RecordProgram, StopsCleanlyAtSigtermOrSigintAfterTheLineInProgress) {
 }
 
 TEST(RecordProgram, KilledMidRunItsFileHoldsEveryLineWrittenWhole) {
-  const fs::path dir = fs::temp_directory_path() / ("quarn-record-kill-" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("quarn-record-kill-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string path = (dir / "log.txt").string();
@@ -565,8 +571,8 @@ TEST(RecordProgram, KilledMidRunItsFileHoldsEveryLineWrittenWhole) {
   const int watch = inotify_init1(IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_MODIFY | IN_CREATE), 0);
-  Child child({"record", "--simulate=512,0,1023,512,1023,0", "--interval", "1", "--output", path,
-               "COM1"});
+  Child child(
+      {"record", "--simulate=512,0,1023,512,1023,0", "--interval", "1", "--output", path, "COM1"});
   ASSERT_TRUE(child.Started());
   std::string seen;
   while (std::count(seen.begin(), seen.end(), '\n') < 8) {
@@ -591,14 +597,16 @@ TEST(RecordProgram, KilledMidRunItsFileHoldsEveryLineWrittenWhole) {
 TEST(RecordProgram, AFullDiskEndsTheRunAndKeepsTheLinesBefore) {
   // A file size limit of 160 bytes fills the disk in the middle of the
   // fourth line: the header and three lines take 151.
-  const fs::path dir = fs::temp_directory_path() / ("quarn-record-full-" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("quarn-record-full-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string path = (dir / "log.csv").string();
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);
   const rlimit small{160, old.rlim_max};
-  struct sigaction ignore{}, previous{};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &previous);  // handed on to the child: a write fails with EFBIG
   setrlimit(RLIMIT_FSIZE, &small);
@@ -611,7 +619,8 @@ TEST(RecordProgram, AFullDiskEndsTheRunAndKeepsTheLinesBefore) {
   const int status = child.Wait();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kExitFailed);
-  EXPECT_NE(err.find("quarn610: writing " + path + " failed: File too large; the 3 samples before "
+  EXPECT_NE(err.find("quarn610: writing " + path +
+                     " failed: File too large; the 3 samples before "
                      "are kept"),
             std::string::npos)
       << err;
@@ -633,9 +642,9 @@ TEST(RecordProgram, ShowsProgressOnlyOnATerminal) {
   const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(slave, 0);
   {
-    Child child({"record", "--simulate=512,0,1023,512,1023,0", "--interval", "1", "--count", "3",
-                 "COM1"},
-                slave);
+    Child child(
+        {"record", "--simulate=512,0,1023,512,1023,0", "--interval", "1", "--count", "3", "COM1"},
+        slave);
     ASSERT_TRUE(child.Started());
     std::string text;
     ASSERT_TRUE(child.ReadOutput(0, &text));
@@ -646,7 +655,8 @@ TEST(RecordProgram, ShowsProgressOnlyOnATerminal) {
   std::string progress;
   Child::ReadUntil(master, 1, &progress);
   close(master);
-  EXPECT_NE(progress.find("3 samples   0.00   0.00  10.00   0.00  10.00  -5.01 V"), std::string::npos)
+  EXPECT_NE(progress.find("3 samples   0.00   0.00  10.00   0.00  10.00  -5.01 V"),
+            std::string::npos)
       << progress;
 }
 
