@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "app/cli/cli.h"
 #include "app/cli/record_output.h"
@@ -277,21 +278,23 @@ int RecordCommand(LineDriver& driver, const std::string& port, const std::string
   std::uint64_t progressShownAt = 0;
   std::array<int, 7> reading{};
   int result = kExitOk;
+  // Said after the progress line is finished, on a line of its own.
+  std::ostringstream failure;
   while ((!options.count || samples < *options.count) &&
          SlotInRun(slot, options.intervalMs, options.durationMs)) {
     if (!pacer.WaitUntil(start + static_cast<std::uint32_t>(slot * options.intervalMs))) break;
     const std::uint64_t t = elapsed.Update(pacer.NowMs());
     watch.BeginReading();
     reading = ReadSequence();
-    result = CheckReading(watch, description, samples, err);
+    result = CheckReading(watch, description, samples, failure);
     if (result != kExitOk) break;
 
     std::string text = RecordLine(options.format, t, reading);
     if (samples == 0) text.insert(0, RecordHeader(options.format));
     std::string why;
     if (!output.Write(text, &why)) {
-      err << "quarn610: writing " << (options.output.empty() ? "the output" : options.output)
-          << " failed: " << why << Kept(samples) << "\n";
+      failure << "quarn610: writing " << (options.output.empty() ? "the output" : options.output)
+              << " failed: " << why << Kept(samples) << "\n";
       result = kExitFailed;
       break;
     }
@@ -305,9 +308,9 @@ int RecordCommand(LineDriver& driver, const std::string& port, const std::string
   }
   SetBreak(false);  // leave the box unpowered, as closing the window does
   if (showProgress && samples > 0) {
-    err << '\r' << ProgressText(elapsed.Update(pacer.NowMs()), samples, reading) << "\033[K\n"
-        << std::flush;
+    err << '\r' << ProgressText(elapsed.Update(pacer.NowMs()), samples, reading) << "\033[K\n";
   }
+  err << failure.str() << std::flush;
   if (samples == 0) output.Discard();
   return result;
 }
@@ -334,7 +337,10 @@ int RunRecordCommand(LineDriver& driver, const std::string& port, const std::str
   } else {
     output = std::make_unique<StreamOutput>(out);
   }
-  const bool progress = &err == &std::cerr && isatty(STDERR_FILENO) == 1;
+  // Lines that go to the terminal themselves show how far the run is; a
+  // progress line between them would only garble them.
+  const bool linesOnTerminal = options.output.empty() && isatty(STDOUT_FILENO) == 1;
+  const bool progress = &err == &std::cerr && isatty(STDERR_FILENO) == 1 && !linesOnTerminal;
   return RecordCommand(driver, port, description, options, pacer, *output, err, progress);
 }
 

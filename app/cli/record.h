@@ -89,7 +89,8 @@ int RecordCommand(LineDriver& driver, const std::string& port, const std::string
                   std::ostream& err, bool showProgress);
 
 // The command as the program runs it: the output file or standard output,
-// stopped by SIGINT or SIGTERM, progress when stderr is a terminal.
+// stopped by SIGINT or SIGTERM, progress when stderr is a terminal (and the
+// lines do not go to the terminal themselves).
 int RunRecordCommand(LineDriver& driver, const std::string& port, const std::string& description,
                      const RecordOptions& options, std::ostream& out, std::ostream& err);
 

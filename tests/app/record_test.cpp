@@ -26,6 +26,7 @@
 #include "app/cli/record_output.h"
 #include "device/port.h"
 #include "device/simulated_box.h"
+#include "tests/app/run_quarn610.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/in_child.h"
 
@@ -281,31 +282,49 @@ TEST_F(RecordRun, ProgressIsOneRefreshedLine) {
       progress.find("\r0:00:00  30 samples   0.00   0.00  10.00   0.00  10.00  -5.01 V\033[K\n"),
       std::string::npos)
       << progress;
+
+  // A failure is told on a line of its own, after the progress line.
+  err.str({});
+  link.fault = FaultyLink::Fault::Gone;
+  link.faultFromStatus = (30 + 3) * kStatusPerReading;  // counted on from the run above
+  EXPECT_EQ(RecordCommand(link, "COM2", "COM2 (dev)", options, pacer, output, err, true),
+            kExitNotFound);
+  const std::string text = err.str();
+  EXPECT_NE(text.find(" V\033[K\nquarn610: COM2 (dev) is gone"), std::string::npos) << text;
 }
 
 // --- The output file ---
 
+// A folder of the test's own, gone at the end.
+struct ScratchDir {
+  explicit ScratchDir(const std::string& name)
+      : path(fs::temp_directory_path() /
+             ("quarn-record-" + name + "-" + std::to_string(getpid()))) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~ScratchDir() {
+    fs::permissions(path, fs::perms::owner_all);
+    fs::remove_all(path);
+  }
+  std::string File(const std::string& name) const { return (path / name).string(); }
+  fs::path path;
+};
+
+std::string Content(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Put(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
 class RecordFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("quarn-record-test-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    fs::permissions(dir, fs::perms::owner_all);
-    fs::remove_all(dir);
-  }
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-  static std::string Content(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  static void Put(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
+  std::string Path(const std::string& name) const { return scratch.File(name); }
 
-  fs::path dir;
+  ScratchDir scratch{"file"};
 };
 
 TEST_F(RecordFile, AnExistingFileIsReplacedOnlyWithForceAndOnlyOnceALineComes) {
@@ -353,7 +372,7 @@ TEST_F(RecordFile, FilesThatCannotBeWrittenAreRefused) {
   EXPECT_EQ(FileOutput::Open(Path("no/such/folder.txt"), false, &message, &code), nullptr);
   EXPECT_EQ(code, kExitFailed);
   EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
-  EXPECT_EQ(FileOutput::Open(dir.string(), true, &message, &code), nullptr);
+  EXPECT_EQ(FileOutput::Open(scratch.path.string(), true, &message, &code), nullptr);
   EXPECT_NE(message.find("Is a directory"), std::string::npos) << message;
 
   // A full disk: the write fails and says why.
@@ -365,8 +384,8 @@ TEST_F(RecordFile, FilesThatCannotBeWrittenAreRefused) {
 }
 
 TEST_F(RecordFile, AReadOnlyFolderIsRefused) {
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                           fs::perms::others_exec);
+  fs::permissions(scratch.path, fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
   EXPECT_TRUE(test::InChild(
       [&] {
         std::string message;
@@ -384,13 +403,9 @@ TEST_F(RecordFile, AReadOnlyFolderIsRefused) {
 class RecordCommandLine : public RecordFile {
  protected:
   int Run(std::vector<std::string> args) {
-    args.insert(args.begin(), "quarn610");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     out.str({});
     errText.str({});
-    return RunQuarn610(static_cast<int>(args.size()), argv.data(), out, errText);
+    return test::RunQuarn610With(std::move(args), out, errText);
   }
   std::ostringstream out;
   std::ostringstream errText;
@@ -562,15 +577,12 @@ TEST(RecordProgram, StopsCleanlyAtSigtermOrSigintAfterTheLineInProgress) {
 }
 
 TEST(RecordProgram, KilledMidRunItsFileHoldsEveryLineWrittenWhole) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("quarn-record-kill-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const std::string path = (dir / "log.txt").string();
+  const ScratchDir dir("kill");
+  const std::string path = dir.File("log.txt");
   // Wait for the file's lines without sleeping: every write shows as a change.
   const int watch = inotify_init1(IN_CLOEXEC);
   ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_MODIFY | IN_CREATE), 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.path.c_str(), IN_MODIFY | IN_CREATE), 0);
   Child child(
       {"record", "--simulate=512,0,1023,512,1023,0", "--interval", "1", "--output", path, "COM1"});
   ASSERT_TRUE(child.Started());
@@ -580,28 +592,22 @@ TEST(RecordProgram, KilledMidRunItsFileHoldsEveryLineWrittenWhole) {
     ASSERT_GT(poll(&p, 1, 60'000), 0) << "the recorder wrote nothing";
     char buf[4096];
     (void)!read(watch, buf, sizeof buf);
-    std::ifstream in(path, std::ios::binary);
-    seen.assign(std::istreambuf_iterator<char>(in), {});
+    seen = Content(path);
   }
   child.Signal(SIGKILL);
   const int status = child.Wait();
   EXPECT_TRUE(WIFSIGNALED(status));
-  std::ifstream in(path, std::ios::binary);
-  const std::string text(std::istreambuf_iterator<char>(in), {});
+  const std::string text = Content(path);
   EXPECT_TRUE(WholeTextLines(text, 7));
   EXPECT_GE(text.size(), seen.size());
   close(watch);
-  fs::remove_all(dir);
 }
 
 TEST(RecordProgram, AFullDiskEndsTheRunAndKeepsTheLinesBefore) {
   // A file size limit of 160 bytes fills the disk in the middle of the
   // fourth line: the header and three lines take 151.
-  const fs::path dir =
-      fs::temp_directory_path() / ("quarn-record-full-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const std::string path = (dir / "log.csv").string();
+  const ScratchDir dir("full");
+  const std::string path = dir.File("log.csv");
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);
   const rlimit small{160, old.rlim_max};
@@ -624,14 +630,12 @@ TEST(RecordProgram, AFullDiskEndsTheRunAndKeepsTheLinesBefore) {
                      "are kept"),
             std::string::npos)
       << err;
-  std::ifstream in(path, std::ios::binary);
-  const std::string text(std::istreambuf_iterator<char>(in), {});
+  const std::string text = Content(path);
   // The part of the fourth line that fitted is taken back: three whole lines.
   EXPECT_TRUE(std::regex_match(
       text, std::regex("t_s,K2_V,K3_V,K4_V,K5_V,K6_V,K7_V\n"
                        "(\\d+\\.\\d{3},0\\.00,0\\.00,10\\.00,0\\.00,10\\.00,-5\\.01\n){3}")))
       << text;
-  fs::remove_all(dir);
 }
 
 TEST(RecordProgram, ShowsProgressOnlyOnATerminal) {
