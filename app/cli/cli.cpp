@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/cli/port_options.h"
+#include "app/cli/record.h"
 #include "app/cli/run_window.h"
 #include "app/cli/shown_text.h"
 #include "app/window/settings.h"
@@ -27,7 +28,10 @@ namespace {
 constexpr const char* kUsage =
     "Usage:\n"
     "  quarn610 [--simulate[=R2,R3,R4,R5,R6,R7]] [--port COMn=DEVICE]... [--settings FILE]\n"
-    "  quarn610 read [--simulate[=R2,...,R7]] [--port COMn=DEVICE]... [--settings FILE] [COMn]\n";
+    "  quarn610 read [--simulate[=R2,...,R7]] [--port COMn=DEVICE]... [--settings FILE] [COMn]\n"
+    "  quarn610 record [--interval MS] [--duration D | --count N] [--format text|csv]\n"
+    "                  [--output FILE] [--force] [--simulate[=...]] [--port COMn=DEVICE]...\n"
+    "                  [--settings FILE] [COMn]\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -35,6 +39,13 @@ constexpr const char* kHelp =
     "second reads terminals 2 to 7 once and prints one line per terminal: its name, the raw\n"
     "reading (0..1023) and the volts. Without COMn it reads the port the settings file\n"
     "remembers (COM2 by default).\n"
+    "\n"
+    "record samples the six terminals every MS milliseconds (default 20) and writes one line\n"
+    "per sample: the time in seconds and the six voltages. It ends after D (90s, 10min, 24h;\n"
+    "a plain number is seconds) or N samples, or at Ctrl+C or SIGTERM after the line in\n"
+    "progress. --format text (default) writes the time recorder's text (tabs, decimal\n"
+    "commas, CR LF), csv writes t_s,K2_V,...,K7_V with decimal points. --output FILE writes\n"
+    "to FILE instead of standard output; an existing FILE is replaced only with --force.\n"
     "\n"
     "Options:\n"
     "  --simulate             a simulated box on every port, with moving demo signals\n"
@@ -100,6 +111,8 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool read = false;
+  bool record = false;
+  RecordOptions recordOptions;
   bool simulate = false;
   std::optional<std::array<int, 6>> constantReadings;
   std::map<std::string, std::string> ports;  // COMn -> device
@@ -155,6 +168,8 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
   const QCommandLineOption port("port", "", "COMn=DEVICE");
   const QCommandLineOption settings("settings", "", "FILE");
   parser.addOptions({help, version, port, settings});
+  const RecordOptionSet recordOptions;
+  recordOptions.AddTo(parser);
   if (!parser.parse(rest)) {
     // Qt's text repeats the option as given.
     *error = Shown(parser.errorText().toStdString());
@@ -163,6 +178,10 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
   cl->help = parser.isSet(help);
   cl->version = parser.isSet(version);
   if (cl->help || cl->version) return true;
+
+  const QStringList positional = parser.positionalArguments();
+  const bool record = !positional.isEmpty() && positional.front() == QLatin1String("record");
+  if (!recordOptions.Take(parser, record, &cl->recordOptions, error)) return false;
 
   for (const QString& mapping : parser.values(port)) {
     std::string name, device;
@@ -184,16 +203,16 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
     }
   }
 
-  const QStringList positional = parser.positionalArguments();
   if (positional.isEmpty()) return true;
-  if (positional.front() != QLatin1String("read")) {
+  if (positional.front() != QLatin1String("read") && !record) {
     *error = "unknown command \"" + Shown(positional.front().toStdString()) + "\"";
     return false;
   }
-  cl->read = true;
+  cl->read = !record;
+  cl->record = record;
   if (positional.size() > 2) {
-    *error =
-        "read takes at most one port, got \"" + Shown(positional.join(' ').toStdString()) + "\"";
+    *error = positional.front().toStdString() + " takes at most one port, got \"" +
+             Shown(positional.join(' ').toStdString()) + "\"";
     return false;
   }
   if (positional.size() == 2) {
@@ -282,16 +301,19 @@ int ReportOpenFailure(const std::string& port, OpenStatus why, std::ostream& err
 
 }  // namespace
 
+int OpenCommandPort(const std::string& port, const std::string& description, std::ostream& err) {
+  if (OpenPort(port + ":9600,N,8,1") > 0) return kExitOk;
+  if (!PortIsOpen()) return ReportOpenFailure(description, LastOpenStatus(), err);
+  err << "quarn610: " << description << " refused the line settings 9600,N,8,1\n";
+  return kExitFailed;
+}
+
 int ReadCommand(LineDriver& driver, const std::string& port, const std::string& description,
                 std::ostream& out, std::ostream& err) {
   StatusWatch watch(driver);
   const ScopedLineDriver link(&watch);
 
-  if (OpenPort(port + ":9600,N,8,1") <= 0) {
-    if (!PortIsOpen()) return ReportOpenFailure(description, LastOpenStatus(), err);
-    err << "quarn610: " << description << " refused the line settings 9600,N,8,1\n";
-    return kExitFailed;
-  }
+  if (const int code = OpenCommandPort(port, description, err); code != kExitOk) return code;
   const auto readings = ReadSequence();
   SetBreak(false);  // leave the box unpowered, as closing the window does
 
@@ -350,7 +372,7 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
   const QString settingsFile =
       cl.settingsFile.isEmpty() ? Settings::DefaultPath() : cl.settingsFile;
-  if (!cl.read) {
+  if (!cl.read && !cl.record) {
     const ScopedLineDriver link(driver.get());
     return RunWindow(WindowOptions{settingsFile, cl.displayNamed}, argc, argv);
   }
@@ -360,7 +382,8 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
     const int n = Settings(settingsFile).ReadInt(QStringLiteral("COM"), 2);
     if (n < 1 || n > 3) {
       err << "quarn610: the settings file " << Shown(settingsFile.toStdString()) << " names port "
-          << n << ", which is not COM1, COM2 or COM3; name the port: quarn610 read COM2\n";
+          << n << ", which is not COM1, COM2 or COM3; name the port: quarn610 "
+          << (cl.record ? "record" : "read") << " COM2\n";
       return kExitUsage;
     }
     port = "COM" + std::to_string(n);
@@ -368,6 +391,7 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
   const std::string description = system != nullptr
                                       ? port + " (" + Shown(system->DevicePath(port)) + ")"
                                       : port + " (simulated box)";
+  if (cl.record) return RunRecordCommand(*driver, port, description, cl.recordOptions, out, err);
   return ReadCommand(*driver, port, description, out, err);
 }
 

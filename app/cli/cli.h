@@ -24,6 +24,10 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 class LineDriver;
 
+// Opens `port` ("COM2") for a command; kExitOk, or the reason naming
+// `description` on err and its exit code (the port is then not held).
+int OpenCommandPort(const std::string& port, const std::string& description, std::ostream& err);
+
 // The read command on a driver: opens `port` ("COM2"), runs one read sequence
 // and prints one line per terminal, or a message naming `description` on err.
 // Installs the driver for its duration and leaves no driver installed.

@@ -45,40 +45,64 @@ class VoltsFields {
   Field fields_[6][kReadings];
 };
 
+const VoltsFields& Fields() {
+  static const VoltsFields fields;
+  return fields;
+}
+
 // Lines are built in UTF-16 so that the result needs no conversion.
 using Line = std::u16string;
 
-void AppendWithSeparator(Line& out, std::string_view text, std::u16string_view separator) {
+template <typename Text>
+void AppendWithSeparator(Text& out, std::string_view text,
+                         std::basic_string_view<typename Text::value_type> separator) {
   for (const char c : text) {
     if (c == '.')
       out += separator;
     else
-      out += static_cast<char16_t>(c);
+      out += static_cast<typename Text::value_type>(c);
   }
 }
 
 // "%g" with 15 significant digits of ms / 1000. A time has at most ten
 // significant digits, far inside a double's precision, so that is exactly the
 // whole seconds and the millisecond digits without their trailing zeros.
-void AppendSeconds(Line& out, std::uint32_t ms, std::u16string_view separator) {
-  char buf[16];
+template <typename Text>
+void AppendSeconds(Text& out, std::uint64_t ms,
+                   std::basic_string_view<typename Text::value_type> separator) {
+  using Char = typename Text::value_type;
+  char buf[24];
   const auto end = std::to_chars(buf, buf + sizeof buf, ms / 1000).ptr;
   AppendWithSeparator(out, std::string_view(buf, end), separator);
-  const std::uint32_t fraction = ms % 1000;
+  const auto fraction = static_cast<unsigned>(ms % 1000);
   if (fraction == 0) return;
   out += separator;
-  const char16_t digits[3] = {char16_t(u'0' + fraction / 100), char16_t(u'0' + fraction / 10 % 10),
-                              char16_t(u'0' + fraction % 10)};
+  const Char digits[3] = {Char('0' + fraction / 100), Char('0' + fraction / 10 % 10),
+                          Char('0' + fraction % 10)};
   std::size_t length = 3;
-  while (digits[length - 1] == u'0') --length;
+  while (digits[length - 1] == Char('0')) --length;
   out.append(digits, length);
+}
+
+// Terminals 2..7 of one sample, each after a tab.
+template <typename Text>
+void AppendVoltsFields(Text& out, const std::int32_t* raws,
+                       std::basic_string_view<typename Text::value_type> separator) {
+  for (std::size_t t = 0; t < kTerminals.size(); ++t) {
+    out += static_cast<typename Text::value_type>('\t');
+    const Terminal& terminal = kTerminals[t];
+    const std::int32_t raw = raws[terminal.readingIndex];
+    if (raw >= 0 && raw < kReadings)
+      AppendWithSeparator(out, Fields().Text(t, raw), separator);
+    else
+      AppendWithSeparator(out, FormatVolts(ConvertRaw(terminal.conversion, raw)), separator);
+  }
 }
 
 }  // namespace
 
 QString TimeExportText(std::span<const TimeRecord> records, int count,
                        const QString& decimalPoint) {
-  static const VoltsFields fields;
   // Sample lines turn every "." into ",", also one that the separator wrote.
   QString sampleSeparator = decimalPoint;
   sampleSeparator.replace(QLatin1Char('.'), QLatin1Char(','));
@@ -86,22 +110,14 @@ QString TimeExportText(std::span<const TimeRecord> records, int count,
                                       sampleSeparator.size());
 
   const std::size_t lines = std::min(static_cast<std::size_t>(std::max(count, 0)), records.size());
-  QString text = QStringLiteral("t/s\tK2/V\tK3/V\tK4/V\tK5/V\tK6/V\tK7/V");
+  QString text = QString::fromLatin1(kTimeExportHeader);
   text.reserve(text.size() + static_cast<qsizetype>(lines) * 50);
   Line line;
   for (std::size_t i = 0; i < lines; ++i) {
     const TimeRecord& record = records[i];
     line = u"\r\n";
     AppendSeconds(line, static_cast<std::uint32_t>(record[7]), separator);
-    for (std::size_t t = 0; t < kTerminals.size(); ++t) {
-      line += u'\t';
-      const Terminal& terminal = kTerminals[t];
-      const std::int32_t raw = record[terminal.readingIndex];
-      if (raw >= 0 && raw < kReadings)
-        AppendWithSeparator(line, fields.Text(t, raw), separator);
-      else
-        AppendWithSeparator(line, FormatVolts(ConvertRaw(terminal.conversion, raw)), separator);
-    }
+    AppendVoltsFields(line, record.data(), separator);
     text.append(QStringView(line.data(), static_cast<qsizetype>(line.size())));
   }
   return text;
@@ -109,6 +125,15 @@ QString TimeExportText(std::span<const TimeRecord> records, int count,
 
 QString TimeExportText(std::span<const TimeRecord> records, int count, const QLocale& locale) {
   return TimeExportText(records, count, locale.decimalPoint());
+}
+
+std::string TimeExportLine(std::uint64_t ms, const std::array<int, 7>& reading) {
+  std::array<std::int32_t, 7> raws{};
+  std::copy(reading.begin(), reading.end(), raws.begin());
+  std::string line;
+  AppendSeconds(line, ms, std::string_view(","));
+  AppendVoltsFields(line, raws.data(), std::string_view(","));
+  return line;
 }
 
 }  // namespace quarn

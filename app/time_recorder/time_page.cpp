@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/shared/chart_export.h"
 #include "app/shared/page_controls.h"
 #include "app/time_recorder/duration_table.h"
 #include "app/time_recorder/time_curves.h"
@@ -54,6 +55,9 @@ TTimePage::TTimePage(QWidget* parent) : QWidget(parent) {
     connect(box, &QCheckBox::toggled, this, &TTimePage::CH1Click);
   }
   ui_.ytdiagram->OnPainted = [this](ChartCore&) { ytdiagramPainted(); };
+  saveActions_ = new ChartSaveActions(
+      ui_.ytdiagram, QStringLiteral("Zeit"), [this] { return ExportText(); },
+      [this] { return ChartPicture(); });
 }
 
 void TTimePage::Create() {
@@ -145,9 +149,18 @@ void TTimePage::ytdiagramPainted() {
 }
 
 void TTimePage::SpeedButton1Click() {
-  const QString text = TimeExportText(
-      std::span(TimeStore_.get(), TimeStore_ ? kTimeStoreRecords : 0), TimeStoreCount_, QLocale());
-  QGuiApplication::clipboard()->setText(text);
+  QGuiApplication::clipboard()->setText(ExportText());
+}
+
+QString TTimePage::ExportText() const {
+  return TimeExportText(std::span(TimeStore_.get(), TimeStore_ ? kTimeStoreRecords : 0),
+                        TimeStoreCount_, QLocale());
+}
+
+QImage TTimePage::ChartPicture() {
+  // A pending paint is what the next blit would show.
+  ui_.ytdiagram->FlushPaint();
+  return ui_.ytdiagram->Surface().copy();
 }
 
 std::uint32_t TTimePage::RunClock(bool read) {

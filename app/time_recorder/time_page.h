@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include "app/time_recorder/time_store.h"
@@ -17,6 +19,7 @@ class QToolButton;
 
 namespace quarn {
 
+class ChartSaveActions;
 class TDia3;
 
 // The time recorder page, TabSheet2: a run of all six terminals over the
@@ -57,6 +60,12 @@ class TTimePage : public QWidget {
   void yttimerTimer();
   void ytdiagramPainted();
   void SpeedButton1Click();
+  // What the copy button copies.
+  QString ExportText() const;
+  // The chart as it shows.
+  QImage ChartPicture();
+  // The chart's context menu: saving the text and the picture.
+  ChartSaveActions& SaveActions() const { return *saveActions_; }
   // false: remembers the clock as the run's start and gives 0; true: the
   // milliseconds since then, right across the clock's wrap.
   std::uint32_t RunClock(bool read);
@@ -78,6 +87,7 @@ class TTimePage : public QWidget {
   void EndRun();
 
   Ui ui_;
+  ChartSaveActions* saveActions_ = nullptr;
   std::unique_ptr<TimeRecord[]> TimeStore_;
   std::int32_t TimeStoreCount_ = 0;
   std::int32_t RunPoints_ = 0;

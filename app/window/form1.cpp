@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/overview/overview_page.h"
+#include "app/shared/chart_export.h"
 #include "app/time_recorder/time_page.h"
 #include "app/xy_recorder/xy_page.h"
 #include "device/port.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr QSize kOuterSize(635, 480);
 constexpr int kDefaultRefreshMs = 50;
+const QString kSaveFolderKey = QStringLiteral("SaveFolder");
 
 }  // namespace
 
@@ -46,6 +48,10 @@ TForm1::TForm1(const QString& settingsPath, QWidget* parent)
   connect(PageControl1_, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
   connect(TabSheet1_, &TOverviewPage::PortMarked, this,
           [this](int n) { settings_.WriteString(QStringLiteral("COM"), QString::number(n)); });
+  const FolderMemory folders{[this] { return LastSaveFolder(); },
+                             [this](const QString& folder) { RememberSaveFolder(folder); }};
+  TabSheet2_->SaveActions().SetFolderMemory(folders);
+  TabSheet3_->SaveActions().SetFolderMemory(folders);
   FormCreate();
 
   resize(kOuterSize);
@@ -87,6 +93,17 @@ void TForm1::StopTimers() {
   TabSheet1_->StopTimer();
   TabSheet2_->StopTimer();
   TabSheet3_->StopTimer();
+}
+
+QString TForm1::LastSaveFolder() const {
+  return settings_.ReadString(kSaveFolderKey);
+}
+
+void TForm1::RememberSaveFolder(const QString& folder) {
+  // A line break would end the value and start a line of its own.
+  if (folder.contains(u'\n') || folder.contains(u'\r')) return;
+  if (folder == LastSaveFolder()) return;
+  settings_.WriteString(kSaveFolderKey, folder);
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -43,6 +43,9 @@ class TForm1 : public QWidget {
 
  private:
   void StopTimers();
+  // The folder the pages' save dialogs used last, kept in the settings.
+  QString LastSaveFolder() const;
+  void RememberSaveFolder(const QString& folder);
   // Keeps the outer size 635 x 480 once the window manager's frame is known.
   void FitOuterSize();
 

@@ -214,6 +214,12 @@ int Settings::ReadInt(const QString& key, int defaultValue) const {
   return ParseDecimalInt(text, &value) ? value : defaultValue;
 }
 
+QString Settings::ReadString(const QString& key) const {
+  const auto data = ReadSmallRegularFile(path_);
+  if (!data) return QString();
+  return QString::fromUtf8(IniValue(*data, kSettingsSection.toUtf8(), key.toUtf8()));
+}
+
 bool Settings::WriteString(const QString& key, const QString& value) {
   const QFileInfo info(path_);
   QByteArray old;
@@ -238,7 +244,13 @@ bool Settings::WriteString(const QString& key, const QString& value) {
     return false;
   }
   const QByteArray ini = IniWithValue(old, kSettingsSection.toUtf8(), key.toUtf8(), value.toUtf8());
-  file.write(EncodeIni(ini, format));
+  // QSaveFile's commit does not notice a final flush or sync that fails (a
+  // full disk) and would rename a cut-off file over the settings.
+  const QByteArray bytes = EncodeIni(ini, format);
+  if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+    file.cancelWriting();
+    return false;
+  }
   return file.commit();
 }
 

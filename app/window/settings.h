@@ -21,6 +21,9 @@ class Settings {
   // A value without a leading decimal integer counts as missing; one beyond
   // the 32-bit range saturates.
   int ReadInt(const QString& key, int defaultValue) const;
+  // The value as text (UTF-8), without surrounding blanks; empty when the
+  // file or the key is missing.
+  QString ReadString(const QString& key) const;
   // False when the file could not be written; the caller carries on.
   bool WriteString(const QString& key, const QString& value);
 

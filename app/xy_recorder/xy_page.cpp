@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/shared/chart_export.h"
 #include "app/shared/page_controls.h"
 #include "app/xy_recorder/xy_axis_and_speed.h"
 #include "app/xy_recorder/xy_export.h"
@@ -73,6 +74,9 @@ TXyPage::TXyPage(QWidget* parent) : QWidget(parent) {
   connect(ui_.CHY, &QSlider::valueChanged, this, &TXyPage::CHYChange);
   connect(ui_.XYTIME, &QSlider::valueChanged, this, &TXyPage::XYTIMEChange);
   ui_.xydiagram->OnPainted = [this](ChartCore&) { xydiagramPainted(); };
+  saveActions_ = new ChartSaveActions(
+      ui_.xydiagram, QStringLiteral("XY"), [this] { return ExportText(); },
+      [this] { return ChartPicture(); });
 }
 
 void TXyPage::Create() {
@@ -185,9 +189,29 @@ void TXyPage::xydiagramPainted() {
 }
 
 void TXyPage::SpeedButton3Click() {
-  QGuiApplication::clipboard()->setText(
-      XyExportText({XyStore_.get(), static_cast<std::size_t>(kXyStoreRecords)}, XyStoreCount_,
-                   ui_.CHX->value(), ui_.CHY->value()));
+  QGuiApplication::clipboard()->setText(ExportText());
+}
+
+QString TXyPage::ExportText() const {
+  return XyExportText({XyStore_.get(), XyStore_ ? static_cast<std::size_t>(kXyStoreRecords) : 0},
+                      XyStoreCount_, ui_.CHX->value(), ui_.CHY->value());
+}
+
+QImage TXyPage::ChartPicture() {
+  // A pending paint is what the next blit would show, and it wipes the cursor.
+  ui_.xydiagram->FlushPaint();
+  if (CursorX_ < 0) return ui_.xydiagram->Surface().copy();
+  // The cursor is XOR-drawn: once more and it is gone for the copy, a third
+  // time and it is back, every pixel as before.
+  const int tx = ui_.CHX->value();
+  const int ty = ui_.CHY->value();
+  Canvas& canvas = ui_.xydiagram->GetCanvas();
+  canvas.Pen.Mode = pmXor;
+  ui_.xydiagram->PlotPoint(RawToVolts(tx, CursorX_), RawToVolts(ty, CursorY_));
+  QImage picture = ui_.xydiagram->Surface().copy();
+  ui_.xydiagram->PlotPoint(RawToVolts(tx, CursorX_), RawToVolts(ty, CursorY_));
+  canvas.Pen.Mode = pmCopy;
+  return picture;
 }
 
 }  // namespace quarn

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include "app/xy_recorder/xy_store.h"
@@ -17,6 +19,7 @@ class QToolButton;
 
 namespace quarn {
 
+class ChartSaveActions;
 class TDiagram;
 class TShape;
 
@@ -61,6 +64,12 @@ class TXyPage : public QWidget {
   void xytimerTimer();
   void xydiagramPainted();
   void SpeedButton3Click();
+  // What the copy button copies.
+  QString ExportText() const;
+  // The chart as it shows, without the cursor.
+  QImage ChartPicture();
+  // The chart's context menu: saving the text and the picture.
+  ChartSaveActions& SaveActions() const { return *saveActions_; }
 
   // Null before Create and after Destroy.
   const XyRecord* XyStore() const { return XyStore_.get(); }
@@ -78,6 +87,7 @@ class TXyPage : public QWidget {
   void Build();
 
   Ui ui_;
+  ChartSaveActions* saveActions_ = nullptr;
   std::unique_ptr<XyRecord[]> XyStore_;
   std::int32_t XyStoreCount_ = 0;
   double CursorX_ = -1.0;

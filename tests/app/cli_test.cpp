@@ -18,6 +18,7 @@
 #include "device/clock.h"
 #include "device/port.h"
 #include "device/simulated_box.h"
+#include "tests/app/run_quarn610.h"
 #include "tests/support/fake_clock.h"
 
 namespace quarn {
@@ -36,13 +37,9 @@ class CliTest : public ::testing::Test {
 
   // Runs the program in-process with `args` after the program name.
   int Run(std::vector<std::string> args) {
-    args.insert(args.begin(), "quarn610");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     out.str({});
     err.str({});
-    return RunQuarn610(static_cast<int>(args.size()), argv.data(), out, err);
+    return test::RunQuarn610With(std::move(args), out, err);
   }
 
   std::string File(const std::string& name, const std::string& text) {

@@ -9,6 +9,7 @@
 
 #include "app/window/settings.h"
 #include "tests/app/scoped_env.h"
+#include "tests/support/in_child.h"
 
 namespace quarn {
 namespace {
@@ -287,6 +288,16 @@ TEST_F(SettingsFile, AFileOrFolderNobodyCanWriteStaysAsItIs) {
   EXPECT_EQ(Settings("/proc/version").ReadInt("COM", 2), 2);
   EXPECT_FALSE(Settings("/proc/version").WriteString("COM", "1"));
   EXPECT_EQ(Read("/proc/version"), version);
+}
+
+TEST_F(SettingsFile, AFullDiskLeavesTheFileAsItWasAndNoTemporaryFile) {
+  const QString path = PathOf("QUARN610.INI");
+  const QByteArray before = "[Quarn610]\nCOM=1\n;" + QByteArray(3000, '-') + "\n";
+  Write(path, before);
+  // A file size limit below the new file's size fails the write as a full disk does.
+  EXPECT_TRUE(test::InChild([&] { return !Settings(path).WriteString("COM", "3"); }, false, 1000));
+  EXPECT_EQ(Read(path), before);
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(SettingsFile, ReadOnlyFileOrFolderKeepsItsContent) {

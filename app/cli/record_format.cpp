@@ -1,0 +1,67 @@
+#include "app/cli/record_format.h"
+
+#include <charconv>
+#include <cstdio>
+#include <limits>
+
+#include "app/time_recorder/time_export.h"
+#include "device/terminals.h"
+
+namespace quarn {
+
+namespace {
+
+double Volts(const Terminal& terminal, const std::array<int, 7>& reading) {
+  return RawToVolts(terminal.number, reading[static_cast<std::size_t>(terminal.readingIndex)]);
+}
+
+}  // namespace
+
+std::string RecordHeader(RecordFormat format) {
+  if (format == RecordFormat::Csv) return "t_s,K2_V,K3_V,K4_V,K5_V,K6_V,K7_V\n";
+  return std::string(kTimeExportHeader) + "\r\n";
+}
+
+std::string RecordLine(RecordFormat format, std::uint64_t ms, const std::array<int, 7>& reading) {
+  if (format == RecordFormat::Text) return TimeExportLine(ms, reading) + "\r\n";
+  char time[32];
+  std::snprintf(time, sizeof time, "%llu.%03u", static_cast<unsigned long long>(ms / 1000),
+                static_cast<unsigned>(ms % 1000));
+  std::string line = time;
+  for (const Terminal& terminal : kTerminals) line += ',' + VoltsText(Volts(terminal, reading));
+  return line + '\n';
+}
+
+std::optional<std::uint64_t> ParseDurationMs(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end == text.data()) return std::nullopt;
+  const std::string_view unit(end, static_cast<std::size_t>(text.data() + text.size() - end));
+  std::uint64_t factor = 0;
+  if (unit.empty() || unit == "s") {
+    factor = 1000;
+  } else if (unit == "min") {
+    factor = 60'000;
+  } else if (unit == "h") {
+    factor = 3'600'000;
+  } else {
+    return std::nullopt;
+  }
+  if (value == 0 || value > std::numeric_limits<std::uint64_t>::max() / factor) return std::nullopt;
+  return value * factor;
+}
+
+std::string ProgressText(std::uint64_t elapsedMs, std::uint64_t samples,
+                         const std::array<int, 7>& reading) {
+  const std::uint64_t s = elapsedMs / 1000;
+  char head[64];
+  std::snprintf(head, sizeof head, "%llu:%02u:%02u  %llu %s",
+                static_cast<unsigned long long>(s / 3600), static_cast<unsigned>(s / 60 % 60),
+                static_cast<unsigned>(s % 60), static_cast<unsigned long long>(samples),
+                samples == 1 ? "sample" : "samples");
+  std::string text = head;
+  for (const Terminal& terminal : kTerminals) text += ' ' + VoltsText(Volts(terminal, reading), 6);
+  return text + " V";
+}
+
+}  // namespace quarn

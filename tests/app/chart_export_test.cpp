@@ -1,0 +1,334 @@
+// Saving and copying from the recorder pages' charts: the file names and the
+// folder memory, the atomic writes, the text and pictures written, and the
+// menu and shortcuts that reach them.
+#include "app/shared/chart_export.h"
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/overview/overview_page.h"
+#include "app/time_recorder/time_page.h"
+#include "app/window/form1.h"
+#include "app/window/settings.h"
+#include "app/xy_recorder/xy_page.h"
+#include "components/chart.h"
+#include "device/port.h"
+#include "device/simulated_box.h"
+#include "device/terminals.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/image_compare.h"
+#include "tests/support/in_child.h"
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << text.toStdString();
+}
+
+namespace quarn {
+namespace {
+
+QByteArray Content(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+void Put(const QString& path, const QByteArray& data) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(data);
+}
+
+QStringList Entries(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+TEST(ChartExport, FileNamesSayWhatAndWhen) {
+  const QDateTime when(QDate(2026, 12, 15), QTime(14, 23, 59));
+  EXPECT_EQ(ProposedFileName("Zeit", when, "txt"), "Zeit-2026-12-15_14-23.txt");
+  EXPECT_EQ(ProposedFileName("XY", when, "txt"), "XY-2026-12-15_14-23.txt");
+  EXPECT_EQ(ProposedFileName("XY", QDateTime(QDate(2027, 1, 2), QTime(3, 4)), "png"),
+            "XY-2027-01-02_03-04.png");
+}
+
+TEST(ChartExport, TheDialogStartsInTheFolderUsedLastWhileItExists) {
+  QTemporaryDir dir;
+  EXPECT_EQ(StartFolder(dir.path()), dir.path());
+  const QString fallback = StartFolder(QString());
+  EXPECT_TRUE(QFileInfo(fallback).isDir()) << fallback.toStdString();
+  EXPECT_EQ(StartFolder(dir.filePath("gone")), fallback);
+  EXPECT_EQ(StartFolder(dir.filePath("file")), fallback);
+}
+
+class AtomicSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A folder an ordinary user may enter, for the child that drops root.
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ExeOther |
+                                          QFileDevice::ReadOther);
+    target = dir.filePath("Zeit.txt");
+  }
+  void TearDown() override {
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+
+  QTemporaryDir dir;
+  QString target;
+  QString error;
+};
+
+TEST_F(AtomicSave, WritesANewFileAndReplacesAnOldOneWhole) {
+  EXPECT_TRUE(SaveFileAtomically(target, "t/s\tK2/V", &error)) << error.toStdString();
+  EXPECT_EQ(Content(target), "t/s\tK2/V");
+  Put(target, QByteArray(100'000, 'x'));
+  EXPECT_TRUE(SaveFileAtomically(target, "short", &error));
+  EXPECT_EQ(Content(target), "short");
+  EXPECT_EQ(Entries(dir.path()), QStringList{"Zeit.txt"});
+}
+
+TEST_F(AtomicSave, AFailureLeavesTheOldFileAndNothingHalfWritten) {
+  Put(target, "old text");
+  // A read-only folder: neither the new file nor a temporary one can be made.
+  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                        QFileDevice::ReadOther | QFileDevice::ExeOther);
+  EXPECT_TRUE(test::InChild([&] { return !SaveFileAtomically(target, "new text", &error); }, true));
+  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                        QFileDevice::ExeOther);
+  EXPECT_EQ(Content(target), "old text");
+  EXPECT_EQ(Entries(dir.path()), QStringList{"Zeit.txt"});
+
+  // A disk that fills up in the middle of the text (Qt's own commit would
+  // put the first 1000 bytes in place and report success).
+  EXPECT_TRUE(test::InChild(
+      [&] {
+        return !SaveFileAtomically(target, QByteArray(5000, 'n'), &error) &&
+               error == "File too large";
+      },
+      false, 1000));
+  EXPECT_EQ(Content(target), "old text");
+  EXPECT_EQ(Entries(dir.path()), QStringList{"Zeit.txt"});
+
+  // A folder in the file's place.
+  EXPECT_FALSE(SaveFileAtomically(dir.path(), "x", &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+// Answers the file dialog as the test says, and notes what was asked.
+class FakeDialogs final : public SaveDialogs {
+ public:
+  QString answer;  // empty: cancelled
+  QStringList titles;
+  QStringList proposals;
+  QStringList failures;
+
+  QString AskFileName(QWidget*, const QString& title, const QString& proposal, const QString&,
+                      const QString&) override {
+    titles << title;
+    proposals << proposal;
+    return answer;
+  }
+  void ShowFailure(QWidget*, const QString&, const QString& text) override { failures << text; }
+};
+
+// The window on a simulated box, its timers stopped, and a settings file with
+// lines of its own.
+class PageExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    box.SetConversionMs(0);
+    Put(IniPath(), kIni);
+    ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
+    SetBreak(true);
+    form = std::make_unique<TForm1>(IniPath());
+    form->TabSheet1()->ui().Timer1->stop();
+    form->TabSheet3()->ui().xytimer->stop();
+    form->TabSheet2()->SaveActions().SetDialogs(&dialogs);
+    form->TabSheet3()->SaveActions().SetDialogs(&dialogs);
+    form->TabSheet2()->ui().ytdiagram->resize(560, 400);
+    form->TabSheet3()->ui().xydiagram->resize(420, 320);
+  }
+  void TearDown() override { form.reset(); }
+
+  QString IniPath() const { return settingsDir.filePath("QUARN610.INI"); }
+  // Ten samples of the time recorder, with moving readings.
+  void RecordTime() {
+    TTimePage& page = *form->TabSheet2();
+    for (int k = 0; k < 10; ++k) {
+      box.SetSignal([k](int terminal, std::uint32_t) { return (k * 97 + terminal * 131) % 1024; });
+      clock.Advance(20);
+      if (k == 0) page.YTBUTTONClick();
+      page.yttimerTimer();
+    }
+  }
+  // An XY trace of a few points with the cursor on the last one.
+  void RecordXy() {
+    TXyPage& page = *form->TabSheet3();
+    page.Button2Click();
+    for (int k = 0; k < 6; ++k) {
+      box.SetSignal(SimulatedBoxDriver::ConstantSignal({100 + 150 * k, 0, 0, 0, 0, 900 - 120 * k}));
+      page.xytimerTimer();
+    }
+  }
+  QString ClipboardTextOf(const std::function<void()>& copy) {
+    QGuiApplication::clipboard()->clear();
+    copy();
+    return QGuiApplication::clipboard()->text();
+  }
+
+  static constexpr const char* kIni =
+      "; written by hand\r\n[Quarn610]\r\nCOM=3\r\n\r\n[Andere]\r\nx=1\r\n";
+  FakeClock clock{1000, 1};
+  SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal({512, 512, 512, 512, 512, 512})};
+  ScopedLineDriver link{&box, &clock};
+  QTemporaryDir settingsDir;
+  QTemporaryDir saveDir;
+  FakeDialogs dialogs;
+  std::unique_ptr<TForm1> form;
+};
+
+TEST_F(PageExport, SavedDataIsExactlyTheCopiedTextAndTheFolderIsRemembered) {
+  RecordTime();
+  RecordXy();
+  struct Page {
+    ChartSaveActions& actions;
+    std::function<void()> copy;
+    const char* stem;
+  };
+  const Page pages[] = {
+      {form->TabSheet2()->SaveActions(), [this] { form->TabSheet2()->SpeedButton1Click(); },
+       "Zeit"},
+      {form->TabSheet3()->SaveActions(), [this] { form->TabSheet3()->SpeedButton3Click(); }, "XY"},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.stem);
+    const QString file = saveDir.filePath(QString::fromLatin1(page.stem) + ".txt");
+    dialogs.answer = file;
+    page.actions.SaveData()->trigger();
+    EXPECT_EQ(dialogs.titles.back(), "Daten speichern");
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^%1-\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d\\.txt$").arg(page.stem))
+                    .match(QFileInfo(dialogs.proposals.back()).fileName())
+                    .hasMatch())
+        << dialogs.proposals.back().toStdString();
+    const QString copied = ClipboardTextOf(page.copy);
+    ASSERT_GT(copied.count(u'\n'), 5);
+    EXPECT_EQ(Content(file), copied.toUtf8());
+  }
+  EXPECT_TRUE(dialogs.failures.isEmpty());
+  // Remembered under a key of its own; every other line as it was.
+  EXPECT_EQ(Content(IniPath()),
+            IniWithValue(kIni, "Quarn610", "SaveFolder", saveDir.path().toUtf8()));
+  // The next dialog opens there, for either page.
+  form->TabSheet2()->SaveActions().SavePicture()->trigger();
+  EXPECT_EQ(QFileInfo(dialogs.proposals.back()).absolutePath(), saveDir.path());
+  EXPECT_TRUE(dialogs.proposals.back().endsWith(".png"));
+}
+
+TEST_F(PageExport, CancelAndFailureWriteNothingAndRememberNothing) {
+  RecordTime();
+  ChartSaveActions& actions = form->TabSheet2()->SaveActions();
+  dialogs.answer.clear();
+  actions.SaveData()->trigger();
+  actions.SavePicture()->trigger();
+  EXPECT_EQ(dialogs.titles, (QStringList{"Daten speichern", "Bild speichern"}));
+  EXPECT_TRUE(Entries(saveDir.path()).isEmpty());
+  EXPECT_TRUE(dialogs.failures.isEmpty());
+
+  dialogs.answer = saveDir.filePath("no/such/folder/Zeit.txt");
+  actions.SaveData()->trigger();
+  ASSERT_EQ(dialogs.failures.size(), 1);
+  EXPECT_TRUE(dialogs.failures[0].contains(dialogs.answer)) << dialogs.failures[0].toStdString();
+  EXPECT_TRUE(Entries(saveDir.path()).isEmpty());
+  EXPECT_EQ(Content(IniPath()), kIni);
+}
+
+TEST_F(PageExport, PicturesArePixelForPixelWithoutTheXyCursor) {
+  RecordTime();
+  RecordXy();
+  // The time chart, as it shows.
+  TDia3& time = *form->TabSheet2()->ui().ytdiagram;
+  time.FlushPaint();
+  const QImage timeShown = time.Surface().copy();
+  dialogs.answer = saveDir.filePath("Zeit.png");
+  form->TabSheet2()->SaveActions().SavePicture()->trigger();
+  EXPECT_TRUE(test::ImagesEqual(QImage(dialogs.answer).convertToFormat(QImage::Format_RGB32),
+                                timeShown, "export_time_png"));
+  QGuiApplication::clipboard()->clear();
+  form->TabSheet2()->SaveActions().CopyPicture()->trigger();
+  EXPECT_TRUE(
+      test::ImagesEqual(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+                        timeShown, "export_time_clipboard"));
+
+  // The XY chart: the trace without the cursor over it, which stays on screen.
+  TXyPage& page = *form->TabSheet3();
+  TDiagram& xy = *page.ui().xydiagram;
+  ASSERT_GE(page.CursorX(), 0);
+  const QImage xyShown = xy.Surface().copy();
+  dialogs.answer = saveDir.filePath("XY.png");
+  page.SaveActions().SavePicture()->trigger();
+  const QImage saved = QImage(dialogs.answer).convertToFormat(QImage::Format_RGB32);
+  QGuiApplication::clipboard()->clear();
+  page.SaveActions().CopyPicture()->trigger();
+  const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(test::ImagesEqual(xy.Surface(), xyShown, "export_xy_screen_kept"));
+  EXPECT_EQ(page.CursorX(), 100 + 150 * 5);
+  EXPECT_NE(saved, xyShown);
+  xy.Paint();  // a fresh paint draws the trace and no cursor
+  EXPECT_TRUE(test::ImagesEqual(saved, xy.Surface(), "export_xy_png"));
+  EXPECT_TRUE(test::ImagesEqual(copied, xy.Surface(), "export_xy_clipboard"));
+}
+
+TEST_F(PageExport, EachChartHasTheMenuAndTheShortcutsWorkOnItsPage) {
+  for (ChartCore* chart : {static_cast<ChartCore*>(form->TabSheet2()->ui().ytdiagram),
+                           static_cast<ChartCore*>(form->TabSheet3()->ui().xydiagram)}) {
+    EXPECT_EQ(chart->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList menu;
+    for (const QAction* action : chart->actions())
+      menu << action->text() + " " + action->shortcut().toString();
+    EXPECT_EQ(menu, (QStringList{"Daten speichern … Ctrl+S", "Bild speichern … Ctrl+Shift+S",
+                                 "Bild kopieren Ctrl+Shift+C"}));
+  }
+
+  form->show();
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  dialogs.answer.clear();
+  const auto press = [this](const char* keys) {
+    QTest::keySequence(form.get(), QKeySequence(QString::fromLatin1(keys)));
+  };
+  press("Ctrl+S");  // the overview page has no chart to save
+  EXPECT_TRUE(dialogs.titles.isEmpty());
+
+  form->PageControl1()->setCurrentWidget(form->TabSheet2());
+  press("Ctrl+S");
+  press("Ctrl+Shift+S");
+  form->PageControl1()->setCurrentWidget(form->TabSheet3());
+  press("Ctrl+S");
+  EXPECT_EQ(dialogs.titles, (QStringList{"Daten speichern", "Bild speichern", "Daten speichern"}));
+  ASSERT_EQ(dialogs.proposals.size(), 3);
+  EXPECT_TRUE(QFileInfo(dialogs.proposals[0]).fileName().startsWith("Zeit-"));
+  EXPECT_TRUE(QFileInfo(dialogs.proposals[1]).fileName().endsWith(".png"));
+  EXPECT_TRUE(QFileInfo(dialogs.proposals[2]).fileName().startsWith("XY-"));
+
+  QGuiApplication::clipboard()->clear();
+  press("Ctrl+Shift+C");
+  EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+}
+
+}  // namespace
+}  // namespace quarn

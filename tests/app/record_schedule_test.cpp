@@ -1,0 +1,140 @@
+// The recorder's pure parts: timetable, line formats, durations, progress.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "app/cli/record_format.h"
+#include "app/cli/record_schedule.h"
+
+namespace quarn {
+namespace {
+
+TEST(RecordSchedule, NextSlotKeepsTheGridAndSkipsWhatAReadingOverran) {
+  const struct {
+    std::uint64_t slot;
+    std::uint64_t endedMs;
+    std::uint32_t intervalMs;
+    std::uint64_t next;
+  } cases[] = {
+      {0, 0, 20, 1},                        // a quick reading: the next slot
+      {0, 5, 20, 1},     {0, 20, 20, 1},    // ended right at the next due time: on time
+      {0, 21, 20, 2},                       // overran slot 1 by a millisecond: slot 1 is given up
+      {1, 65, 20, 4},                       // slots 2 and 3 given up, 4 due at 80
+      {7, 140, 20, 8},                      // woke late for slot 7 (due 140): 8 still ahead
+      {3, 60, 20, 4},                       // never back to a slot before the next
+      {0, 999, 1000, 1}, {0, 330, 20, 17},  // a 330 ms USB reading at 20 ms: one sample per 340 ms
+      {5, 0, 0, 6},                         // a zero interval cannot divide by zero
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NextSlot(c.slot, c.endedMs, c.intervalMs), c.next)
+        << c.slot << " " << c.endedMs << " " << c.intervalMs;
+  }
+}
+
+TEST(RecordSchedule, ARunHoldsTheSlotsDueBeforeItsEnd) {
+  const struct {
+    std::uint64_t slot;
+    std::uint32_t intervalMs;
+    std::optional<std::uint64_t> durationMs;
+    bool inRun;
+  } cases[] = {
+      {0, 20, 1000, true},
+      {49, 20, 1000, true},
+      {50, 20, 1000, false},
+      {3, 30, 100, true},
+      {4, 30, 100, false},
+      {0, 20, 1, true},
+      {1, 20, 1, false},
+      {1u << 30, 20, std::nullopt, true},
+      {std::numeric_limits<std::uint64_t>::max(), 86'400'000, 86'400'000, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SlotInRun(c.slot, c.intervalMs, c.durationMs), c.inRun) << c.slot;
+  }
+}
+
+TEST(RecordSchedule, ElapsedTimeRunsOnAcrossTheClocksWrap) {
+  ElapsedMs elapsed(0xFFFF'FFF0u);
+  EXPECT_EQ(elapsed.Update(0xFFFF'FFF0u), 0u);
+  EXPECT_EQ(elapsed.Update(0xFFFF'FFFFu), 15u);
+  EXPECT_EQ(elapsed.Update(0x0000'0010u), 32u);
+  // A run past 49.7 days keeps counting in 64 bits.
+  for (std::uint32_t quarter = 1; quarter <= 3; ++quarter)
+    elapsed.Update(0x10 + quarter * 0x4000'0000u);
+  EXPECT_EQ(elapsed.Update(0x0000'0010u), 32u + (1ull << 32));
+}
+
+const std::array<int, 7> kEdgeReadings{0, 512, 0, 1023, 512, 1023, 0};
+
+TEST(RecordFormats, TextIsTheTimeRecordersExportAndCsvIsForScripts) {
+  EXPECT_EQ(RecordHeader(RecordFormat::Text), "t/s\tK2/V\tK3/V\tK4/V\tK5/V\tK6/V\tK7/V\r\n");
+  EXPECT_EQ(RecordHeader(RecordFormat::Csv), "t_s,K2_V,K3_V,K4_V,K5_V,K6_V,K7_V\n");
+  const struct {
+    RecordFormat format;
+    std::uint64_t ms;
+    std::array<int, 7> reading;
+    const char* line;
+  } cases[] = {
+      // The export's worked line.
+      {RecordFormat::Text, 1234, kEdgeReadings,
+       "1,234\t 0,00\t 0,00\t10,00\t 0,00\t10,00\t-5,01\r\n"},
+      {RecordFormat::Csv, 1234, kEdgeReadings, "1.234,0.00,0.00,10.00,0.00,10.00,-5.01\n"},
+      {RecordFormat::Text,
+       0,
+       {0, 1, 1, 1, 1, 1, 1},
+       "0\t-5,00\t 0,01\t-10,00\t-10,00\t 0,01\t-5,00\r\n"},
+      {RecordFormat::Csv, 0, {0, 1, 1, 1, 1, 1, 1}, "0.000,-5.00,0.01,-10.00,-10.00,0.01,-5.00\n"},
+      {RecordFormat::Text,
+       20,
+       {0, 513, 511, 513, 511, 1022, 1022},
+       "0,02\t 0,01\t 5,00\t 0,02\t-0,02\t 9,99\t 4,99\r\n"},
+      {RecordFormat::Csv,
+       20,
+       {0, 513, 511, 513, 511, 1022, 1022},
+       "0.020,0.01,5.00,0.02,-0.02,9.99,4.99\n"},
+      {RecordFormat::Text, 1500, kEdgeReadings,
+       "1,5\t 0,00\t 0,00\t10,00\t 0,00\t10,00\t-5,01\r\n"},
+      // Beyond the time recorder's 24 hours and beyond 32 bits of milliseconds.
+      {RecordFormat::Text, 5'000'000'007, kEdgeReadings,
+       "5000000,007\t 0,00\t 0,00\t10,00\t 0,00\t10,00\t-5,01\r\n"},
+      {RecordFormat::Csv, 5'000'000'007, kEdgeReadings,
+       "5000000.007,0.00,0.00,10.00,0.00,10.00,-5.01\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RecordLine(c.format, c.ms, c.reading), c.line);
+}
+
+TEST(RecordFormats, DurationsInSecondsMinutesAndHours) {
+  const struct {
+    const char* text;
+    std::optional<std::uint64_t> ms;
+  } cases[] = {
+      {"90s", 90'000},
+      {"90", 90'000},
+      {"10min", 600'000},
+      {"24h", 86'400'000},
+      {"1s", 1'000},
+      {"0", std::nullopt},
+      {"0s", std::nullopt},
+      {"", std::nullopt},
+      {"s", std::nullopt},
+      {"-5s", std::nullopt},
+      {"1.5h", std::nullopt},
+      {"10m", std::nullopt},
+      {"10 min", std::nullopt},
+      {"10MIN", std::nullopt},
+      {"5h ", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"9999999999999999h", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseDurationMs(c.text), c.ms) << c.text;
+}
+
+TEST(RecordFormats, ProgressShowsTimeSamplesAndTheLastValues) {
+  EXPECT_EQ(ProgressText(3'723'400, 186170, kEdgeReadings),
+            "1:02:03  186170 samples   0.00   0.00  10.00   0.00  10.00  -5.01 V");
+  EXPECT_EQ(ProgressText(0, 1, {0, 0, 0, 0, 0, 0, 0}),
+            "0:00:00  1 sample  -5.01   0.00 -10.02 -10.02   0.00  -5.01 V");
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+namespace quarn::test {
+
+// Runs fn in a forked child and gives its result (false also when the child
+// could not run it). asUser drops root first, since root writes into
+// read-only folders; a file size limit makes a write beyond it fail with
+// EFBIG, the way a full disk fails.
+inline bool InChild(const std::function<bool()>& fn, bool asUser,
+                    rlim_t fileSizeLimit = RLIM_INFINITY) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    if (asUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    if (fileSizeLimit != RLIM_INFINITY) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{fileSizeLimit, fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    _exit(fn() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace quarn::test
