@@ -290,7 +290,7 @@ TEST_F(CliTest, AnAdapterPulledDuringTheReadingGivesNoReadings) {
       {6, 300},    // from the rest state after the open on
       {100, 120},  // after the box has answered, back before the end
       {150, 150},  // one status read
-      {294, 294},  // the break released after the last cycle
+      {295, 295},  // the break released after the last cycle
   };
   for (const auto& [first, last] : pulls) {
     PulledAdapter adapter(first, last);
