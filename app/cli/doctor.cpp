@@ -181,6 +181,7 @@ int DoctorCommand(LineDriver& driver, const std::string& port, const std::string
   out << "Line calls (median of " << kSamples << "): RTS " << Ms(rts) << ", DTR " << Ms(dtr)
       << ", break " << Ms(brk) << ", status " << Ms(status) << "\n";
 
+  watch.Forget();  // only the reading tells whether the box answers
   const std::uint64_t start = TimeGetTimeUs();
   ReadSequence();
   const std::uint64_t reading = TimeGetTimeUs() - start;

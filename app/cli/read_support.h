@@ -19,6 +19,7 @@ class StatusWatch final : public ForwardingLineDriver {
   using ForwardingLineDriver::ForwardingLineDriver;
 
   bool SawDsr() const { return sawDsr_; }
+  void Forget() { sawDsr_ = false; }
 
   bool ModemStatus(int handle, unsigned* bits) override {
     const bool ok = inner().ModemStatus(handle, bits);

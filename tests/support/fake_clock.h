@@ -30,7 +30,9 @@ class FakeClock final : public MsClock {
 };
 
 // The microsecond clock likewise: every reading advances it by `step` µs.
-class FakeUsClock final : public UsClock {
+// It can stand in for the millisecond clock as well (its microseconds / 1000,
+// each reading also a step), so that both tell the same time.
+class FakeUsClock final : public UsClock, public MsClock {
  public:
   explicit FakeUsClock(std::uint64_t start = 0, std::uint64_t step = 0)
       : now_(start), step_(step) {}
@@ -40,6 +42,7 @@ class FakeUsClock final : public UsClock {
     ++reads_;
     return t;
   }
+  std::uint32_t Now() override { return static_cast<std::uint32_t>(NowUs() / 1000); }
   void Set(std::uint64_t us) { now_ = us; }
   void Advance(std::uint64_t us) { now_ += us; }
   void SetStep(std::uint64_t step) { step_ = step; }
