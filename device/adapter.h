@@ -25,7 +25,7 @@ struct AdapterInfo {
   std::string driver;  // the kernel driver's name; empty when none was found
   std::string vendorId;
   std::string productId;
-  std::string product;                // the USB product string
+  std::string product;                 // the USB product string
   std::uint32_t statusIntervalUs = 0;  // the status (interrupt-in) endpoint's interval; 0: none
 };
 

@@ -49,12 +49,12 @@ struct Abilities {
 };
 
 Abilities AbilitiesOf(const AdapterInfo& adapter) {
-  const std::string reportEvery =
-      adapter.statusIntervalUs > 0 ? Interval(adapter.statusIntervalUs)
-                                   : Interval(kAssumedStatusIntervalUs) + " (assumed)";
+  const std::string reportEvery = adapter.statusIntervalUs > 0
+                                      ? Interval(adapter.statusIntervalUs)
+                                      : Interval(kAssumedStatusIntervalUs) + " (assumed)";
   const std::string cached =
-      "cached: a CTS or DSR read gives the last status report, sent at most every " +
-      reportEvery + ", so right after a line change it can still show the state before it";
+      "cached: a CTS or DSR read gives the last status report, sent at most every " + reportEvery +
+      ", so right after a line change it can still show the state before it";
   const std::string settled =
       "yes, with a settle time before each status read that follows a line change";
   switch (adapter.kind) {
@@ -80,9 +80,9 @@ Abilities AbilitiesOf(const AdapterInfo& adapter) {
     case AdapterKind::Unknown:
       break;
   }
-  const std::string what = adapter.driver.empty() ? std::string("no kernel driver was found")
-                                                  : "the driver " + adapter.driver +
-                                                        " is not one this program knows";
+  const std::string what = adapter.driver.empty()
+                               ? std::string("no kernel driver was found")
+                               : "the driver " + adapter.driver + " is not one this program knows";
   return {"unknown: " + what, "unknown",
           "unknown: the measurements below tell; if readings come out wrong, try --settle 3000"};
 }
@@ -154,8 +154,8 @@ int DoctorCommand(LineDriver& driver, const std::string& port, const std::string
   DescribeAdapter(plan.adapter, out);
   const auto finish = [&](int code) {
     out << "Verdict:  " << VerdictOf(code, description, plan.adapter) << "\n";
-    out << "Settings: " << description << ", settle " << plan.settleUs << " µs ("
-        << plan.settleFrom << ")\n";
+    out << "Settings: " << description << ", settle " << plan.settleUs << " µs (" << plan.settleFrom
+        << ")\n";
     return code;
   };
   if (plan.adapter.kind == AdapterKind::NoCts) {
@@ -186,8 +186,7 @@ int DoctorCommand(LineDriver& driver, const std::string& port, const std::string
   ReadSequence();
   const std::uint64_t reading = TimeGetTimeUs() - start;
   SetBreak(false);
-  out << "One reading: " << Ms(reading) << " (7 read cycles, settle " << plan.settleUs
-      << " µs)\n";
+  out << "One reading: " << Ms(reading) << " (7 read cycles, settle " << plan.settleUs << " µs)\n";
   return finish(CheckReading(watch, description, err));
 }
 

@@ -477,8 +477,7 @@ TEST_F(CliTest, DoctorGivesAnHonestVerdictWhereTheBoxCannotBeCarried) {
   std::ostringstream o, e;
   EXPECT_EQ(DoctorCommand(box, "COM2", "COM2 (/dev/ttyACM0)", acm, o, e), kExitNotSerial);
   EXPECT_NE(o.str().find("Usable:   no\n"), std::string::npos) << o.str();
-  EXPECT_NE(o.str().find("Verdict:  COM2 (/dev/ttyACM0) cannot carry the box\n"),
-            std::string::npos)
+  EXPECT_NE(o.str().find("Verdict:  COM2 (/dev/ttyACM0) cannot carry the box\n"), std::string::npos)
       << o.str();
   EXPECT_NE(e.str().find("it reports no CTS"), std::string::npos);
 
@@ -491,8 +490,7 @@ TEST_F(CliTest, DoctorGivesAnHonestVerdictWhereTheBoxCannotBeCarried) {
   EXPECT_NE(o2.str().find("the driver mystery_uart is not one this program knows"),
             std::string::npos)
       << o2.str();
-  EXPECT_NE(o2.str().find("Verdict:  no box answered on COM1 (/dev/ttyUSB4)\n"),
-            std::string::npos)
+  EXPECT_NE(o2.str().find("Verdict:  no box answered on COM1 (/dev/ttyUSB4)\n"), std::string::npos)
       << o2.str();
 }
 

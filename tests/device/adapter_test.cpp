@@ -34,8 +34,8 @@ struct Fixture {
 const Fixture kFixtures[] = {
     {"ftdi_sio", "ttyUSB0", "ftdi_sio", "0403", "6001", "FT232R USB UART", nullptr,
      AdapterKind::LiveStatus, 0, 0},
-    {"cp210x", "ttyUSB1", "cp210x", "10c4", "ea60", "CP2102 USB to UART Bridge Controller",
-     nullptr, AdapterKind::LiveStatus, 0, 0},
+    {"cp210x", "ttyUSB1", "cp210x", "10c4", "ea60", "CP2102 USB to UART Bridge Controller", nullptr,
+     AdapterKind::LiveStatus, 0, 0},
     {"ch341-uart", "ttyUSB2", "ch341-uart", "1a86", "7523", "USB Serial", "1ms",
      AdapterKind::CachedStatus, 1000, 3000},
     {"pl2303", "ttyUSB3", "pl2303", "067b", "2303", "USB-Serial Controller", "125us",
@@ -179,8 +179,7 @@ TEST(AdapterRuleTest, SettleIsTwiceTheReportIntervalPlusOneMsWhereTheStatusIsCac
     AdapterInfo info;
     info.kind = c.kind;
     info.statusIntervalUs = c.intervalUs;
-    EXPECT_EQ(DefaultSettleUs(info), c.settleUs)
-        << static_cast<int>(c.kind) << " " << c.intervalUs;
+    EXPECT_EQ(DefaultSettleUs(info), c.settleUs) << static_cast<int>(c.kind) << " " << c.intervalUs;
   }
 }
 

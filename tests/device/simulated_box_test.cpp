@@ -20,9 +20,7 @@ constexpr std::array<int, 6> kConstant{100, 1023, 0, 512, 1, 777};
 
 class SimulatedBoxTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
-  }
+  void SetUp() override { ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0); }
 
   FakeClock clock{123456, 1};
   SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal(kConstant)};
