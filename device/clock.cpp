@@ -1,6 +1,12 @@
 #include "device/clock.h"
 
+#ifdef _WIN32
+#include <windows.h>
+// <windows.h> first: the multimedia header builds on its types.
+#include <mmsystem.h>
+#else
 #include <chrono>
+#endif
 
 namespace quarn {
 
@@ -12,9 +18,13 @@ UsClock* g_usClock = &g_steadyUs;
 }  // namespace
 
 std::uint32_t SteadyMsClock::Now() {
+#ifdef _WIN32
+  return timeGetTime();
+#else
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now().time_since_epoch());
   return static_cast<std::uint32_t>(ms.count());
+#endif
 }
 
 void SetClock(MsClock* clock) {

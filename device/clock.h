@@ -12,7 +12,8 @@ class MsClock {
   virtual std::uint32_t Now() = 0;
 };
 
-// Milliseconds of std::chrono::steady_clock, truncated to 32 bits.
+// The system's millisecond clock: timeGetTime on Windows, elsewhere
+// std::chrono::steady_clock truncated to 32 bits.
 class SteadyMsClock final : public MsClock {
  public:
   std::uint32_t Now() override;

@@ -1,5 +1,6 @@
 #include "device/port.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <map>
@@ -52,6 +53,13 @@ bool Noted(bool ok) {
   return ok;
 }
 
+// The device name ends at the colon, so "COM14:9600,N,8,1" names COM14 (a
+// system port on Windows); without a colon it is the first four characters.
+std::size_t DeviceNameLength(const std::string& settingsText) {
+  const std::size_t colon = settingsText.find(':');
+  return colon != std::string::npos ? colon : std::min<std::size_t>(settingsText.size(), 4);
+}
+
 }  // namespace
 
 void SetLineDriver(LineDriver* driver) {
@@ -68,9 +76,9 @@ LineDriver* CurrentLineDriver() {
 
 LineSettings ParseLineSettings(const std::string& settingsText) {
   LineSettings settings;
-  if (settingsText.size() <= 4) return settings;
-  std::string rest = settingsText.substr(4);
+  std::string rest = settingsText.substr(DeviceNameLength(settingsText));
   if (!rest.empty() && rest.front() == ':') rest.erase(0, 1);
+  if (rest.empty()) return settings;
 
   std::vector<std::string> fields;
   std::size_t start = 0;
@@ -106,7 +114,7 @@ int OpenPort(const std::string& settingsText) {
   }
 
   OpenStatus why = OpenStatus::Failed;
-  const int handle = g_driver->Open(settingsText.substr(0, 4), &why);
+  const int handle = g_driver->Open(settingsText.substr(0, DeviceNameLength(settingsText)), &why);
   if (handle <= 0) {
     g_lastOpenStatus = why == OpenStatus::Ok ? OpenStatus::Failed : why;
     return 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks to build, run and test the
-# program. Calls apt-get only when a package is missing, so a second run is fast.
+# program, or the packages given as arguments. Calls apt-get only when a
+# package is missing, so a second run is fast.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
   locales
   desktop-file-utils
 )
+if (($#)); then packages=("$@"); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -17,9 +17,9 @@
 #include "app/cli/shown_text.h"
 #include "app/window/settings.h"
 #include "device/port.h"
-#include "device/posix_line_driver.h"
 #include "device/read_cycle.h"
 #include "device/simulated_box.h"
+#include "device/system_line_driver.h"
 #include "device/terminals.h"
 
 namespace quarn {
@@ -54,10 +54,17 @@ constexpr const char* kHelp =
     "  --settle US            wait US microseconds before each status read that follows\n"
     "                         a line change (default: from the settings file, else 2 x\n"
     "                         the adapter's status interval + 1 ms for CH340/PL2303, else 0)\n"
+#ifdef _WIN32
+    "  --port COMn=COMm       use the system's port COMm for COMn (n = 1, 2, 3), e.g.\n"
+    "                         COM2=COM7; COMn is the system's COMn otherwise\n"
+    "  --settings FILE        the settings file\n"
+    "                         (default %LOCALAPPDATA%\\quarn610\\QUARN610.INI)\n"
+#else
     "  --port COMn=DEVICE     use DEVICE for COMn (n = 1, 2, 3), e.g. COM2=/dev/ttyUSB0;\n"
     "                         COM1..COM3 are /dev/ttyS0../dev/ttyS2 otherwise\n"
     "  --settings FILE        the settings file\n"
     "                         (default $XDG_CONFIG_HOME/quarn610/QUARN610.INI)\n"
+#endif
     "  -h, --help             this text\n"
     "  -v, --version          the program's version\n"
     "  -platform NAME, -style NAME, -display DISPLAY, ...\n"
@@ -226,6 +233,14 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
   }
   if (positional.size() == 2) {
     const QString name = positional[1].toUpper();
+#ifdef _WIN32
+    // Any of the system's ports.
+    if (!ComPortNumber(name.toStdString())) {
+      *error = "unknown port \"" + positional[1].toStdString() + "\": name a port such as COM3";
+      return false;
+    }
+    cl->readPort = "COM" + std::to_string(*ComPortNumber(name.toStdString()));
+#else
     if (name != QLatin1String("COM1") && name != QLatin1String("COM2") &&
         name != QLatin1String("COM3")) {
       *error =
@@ -233,6 +248,7 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
       return false;
     }
     cl->readPort = name.toStdString();
+#endif
   }
   return true;
 }
@@ -352,7 +368,7 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
   }
 
   std::unique_ptr<LineDriver> driver;
-  PosixLineDriver* posix = nullptr;
+  SystemLineDriver* system = nullptr;
   if (cl.simulate) {
     auto box = std::make_unique<SimulatedBoxDriver>(
         cl.constantReadings ? SimulatedBoxDriver::ConstantSignal(*cl.constantReadings)
@@ -360,9 +376,9 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
     box->SetCachedStatusUs(cl.cachedStatusUs);
     driver = std::move(box);
   } else {
-    auto real = std::make_unique<PosixLineDriver>();
+    auto real = std::make_unique<SystemLineDriver>();
     for (const auto& [name, device] : cl.ports) real->MapPort(name, device);
-    posix = real.get();
+    system = real.get();
     driver = std::move(real);
   }
 
@@ -370,8 +386,13 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
       cl.settingsFile.isEmpty() ? Settings::DefaultPath() : cl.settingsFile;
   const auto planFor = [&](const std::string& port) {
     PortPlan plan;
-    plan.adapter = posix != nullptr ? LookUpAdapter(posix->DevicePath(port))
-                                    : SimulatedAdapter(cl.cachedStatusUs);
+    if (system == nullptr) {
+      plan.adapter = SimulatedAdapter(cl.cachedStatusUs);
+    } else {
+#ifndef _WIN32  // the adapter is known through sysfs
+      plan.adapter = LookUpAdapter(system->DevicePath(port));
+#endif
+    }
     const int stored = Settings(settingsFile).ReadInt(kSettleKey, -1);
     if (cl.settleUs) {
       plan.settleUs = *cl.settleUs;
@@ -406,8 +427,8 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
     port = "COM" + std::to_string(n);
   }
-  const std::string description = posix != nullptr
-                                      ? port + " (" + Shown(posix->DevicePath(port)) + ")"
+  const std::string description = system != nullptr
+                                      ? port + " (" + Shown(system->DevicePath(port)) + ")"
                                       : port + " (simulated box)";
   if (cl.doctor) return DoctorCommand(*driver, port, description, planFor(port), out, err);
   return ReadCommand(*driver, port, description, out, err, planFor(port));

@@ -5,14 +5,35 @@
 #include <vector>
 
 #include "app/cli/shown_text.h"
+#ifdef _WIN32
+#include "device/win32_line_driver.h"
+#endif
 
 namespace quarn {
+
+namespace {
+
+#ifdef _WIN32
+// Windows names its serial ports itself: a port leads only to another port.
+constexpr const char* kDeviceExample = "COM2=COM7";
+bool IsDevice(const std::string& device) {
+  return ComPortNumber(device).has_value();
+}
+#else
+constexpr const char* kDeviceExample = "COM2=/dev/ttyUSB0";
+bool IsDevice(const std::string& device) {
+  return !device.empty();
+}
+#endif
+
+}  // namespace
 
 bool ParsePortMapping(const std::string& text, std::string* portName, std::string* devicePath,
                       std::string* error) {
   const std::size_t eq = text.find('=');
   if (eq == std::string::npos) {
-    *error = "expected COMn=DEVICE, for example COM2=/dev/ttyUSB0, got \"" + Shown(text) + "\"";
+    *error = "expected COMn=DEVICE, for example " + std::string(kDeviceExample) + ", got \"" +
+             Shown(text) + "\"";
     return false;
   }
   std::string name = text.substr(0, eq);
@@ -24,6 +45,11 @@ bool ParsePortMapping(const std::string& text, std::string* portName, std::strin
   const std::string path = text.substr(eq + 1);
   if (path.empty()) {
     *error = "no device given for " + name + " (expected " + name + "=DEVICE)";
+    return false;
+  }
+  if (!IsDevice(path)) {
+    *error =
+        "the device for " + name + " must be a port name such as COM7, got \"" + Shown(path) + "\"";
     return false;
   }
   *portName = name;

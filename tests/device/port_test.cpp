@@ -44,11 +44,14 @@ TEST_F(PortTest, SuccessfulOpenConfiguresAndLeavesTheLinesAtRestAfter100Ms) {
   EXPECT_EQ(driver.lastSettings.stopBits, 1);
 }
 
-TEST_F(PortTest, DeviceNameIsTheFirstFourCharacters) {
+TEST_F(PortTest, DeviceNameEndsAtTheColonOrAfterFourCharacters) {
   OpenPort("COM3:9600,N,8,1");
   OpenPort("COM2");
+  OpenPort("COM14:19200,E,7,2");
   EXPECT_EQ(driver.calls[0], "open(COM3)");
   EXPECT_EQ(driver.calls[7], "open(COM2)");
+  EXPECT_EQ(driver.calls[14], "open(COM14)");
+  EXPECT_EQ(driver.lastSettings.baud, 19200);
 }
 
 TEST_F(PortTest, MissingDeviceHoldsNoPortAndKeepsTheReason) {
@@ -200,6 +203,8 @@ TEST(ParseLineSettingsTest, FieldsAfterTheDeviceName) {
       {"COM1:fast,X,9,3", {}, {}, {}, {}},
       {"COM1:-9600,NN,8x,1.5", {}, {}, {}, {}},
       {"COM1:9600,N,8,1,extra", 9600, 'N', 8, 1},
+      {"COM14:19200,E,7,2", 19200, 'E', 7, 2},
+      {"COM19600,N,8,1", 9600, 'N', 8, 1},  // no colon: four characters of name
   };
   for (const auto& c : cases) {
     const LineSettings s = ParseLineSettings(c.text);
