@@ -13,6 +13,8 @@ namespace quarn {
 namespace {
 SteadyMsClock g_steady;
 MsClock* g_clock = &g_steady;
+SteadyUsClock g_steadyUs;
+UsClock* g_usClock = &g_steadyUs;
 }  // namespace
 
 std::uint32_t SteadyMsClock::Now() {
@@ -33,6 +35,22 @@ MsClock& CurrentClock() {
 }
 std::uint32_t TimeGetTime() {
   return g_clock->Now();
+}
+
+std::uint64_t SteadyUsClock::NowUs() {
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  return static_cast<std::uint64_t>(us.count());
+}
+
+void SetUsClock(UsClock* clock) {
+  g_usClock = clock ? clock : &g_steadyUs;
+}
+UsClock& CurrentUsClock() {
+  return *g_usClock;
+}
+std::uint64_t TimeGetTimeUs() {
+  return g_usClock->NowUs();
 }
 
 }  // namespace quarn

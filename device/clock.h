@@ -38,4 +38,34 @@ class ScopedClock {
   MsClock* previous_;
 };
 
+// The microsecond clock behind the short settle waits: 64 bits (it does not
+// wrap in practice), replaceable like the millisecond clock.
+class UsClock {
+ public:
+  virtual ~UsClock() = default;
+  virtual std::uint64_t NowUs() = 0;
+};
+
+// Microseconds of std::chrono::steady_clock.
+class SteadyUsClock final : public UsClock {
+ public:
+  std::uint64_t NowUs() override;
+};
+
+// The microsecond clock in use; nullptr restores the steady clock. Not owned.
+void SetUsClock(UsClock* clock);
+UsClock& CurrentUsClock();
+std::uint64_t TimeGetTimeUs();
+
+class ScopedUsClock {
+ public:
+  explicit ScopedUsClock(UsClock* clock) : previous_(&CurrentUsClock()) { SetUsClock(clock); }
+  ~ScopedUsClock() { SetUsClock(previous_); }
+  ScopedUsClock(const ScopedUsClock&) = delete;
+  ScopedUsClock& operator=(const ScopedUsClock&) = delete;
+
+ private:
+  UsClock* previous_;
+};
+
 }  // namespace quarn

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <map>
 #include <vector>
 
 #include "device/clock.h"
@@ -16,6 +17,9 @@ int g_portHandle = 0;
 std::uint32_t g_stopwatchStart = 0;
 OpenStatus g_lastOpenStatus = OpenStatus::Ok;
 LineFault g_portFault = LineFault::None;
+std::map<std::string, std::uint32_t> g_settleByPort;
+std::uint32_t g_settleUs = 0;
+bool g_linesMoved = false;  // a line changed since the last status read
 
 std::string Trim(const std::string& text) {
   std::size_t begin = 0;
@@ -32,6 +36,13 @@ std::optional<int> ParseInt(const std::string& text) {
   const auto [ptr, ec] = std::from_chars(first, last, value);
   if (ec != std::errc() || ptr != last || first == last) return std::nullopt;
   return value;
+}
+
+// Waits the settle time if a line changed since the last status read.
+void SettleBeforeStatus() {
+  if (!g_linesMoved) return;
+  g_linesMoved = false;
+  DelayUs(g_settleUs);
 }
 
 // Keeps the first failure of a line call on the held port.
@@ -55,6 +66,8 @@ void SetLineDriver(LineDriver* driver) {
   g_driver = driver;
   g_portHandle = 0;
   g_portFault = LineFault::None;
+  g_settleByPort.clear();
+  g_settleUs = 0;
 }
 
 LineDriver* CurrentLineDriver() {
@@ -107,6 +120,9 @@ int OpenPort(const std::string& settingsText) {
     return 0;
   }
   g_portHandle = handle;
+  const auto settle = g_settleByPort.find(settingsText.substr(0, 4));
+  g_settleUs = settle == g_settleByPort.end() ? 0 : settle->second;
+  g_linesMoved = false;
 
   // A refused configuration keeps the port held, without the rest state:
   // the caller puts the lines at rest itself.
@@ -139,20 +155,31 @@ LineFault PortFault() {
   return g_portFault;
 }
 
+void SetPortSettleUs(const std::string& portName, std::uint32_t us) {
+  g_settleByPort[portName] = us;
+}
+std::uint32_t SettleUs() {
+  return g_settleUs;
+}
+
 void SetRts(bool on) {
+  g_linesMoved = true;
   if (g_driver != nullptr) Noted(g_driver->SetRts(g_portHandle, on));
 }
 
 void SetDtr(bool on) {
+  g_linesMoved = true;
   if (g_driver != nullptr) Noted(g_driver->SetDtr(g_portHandle, on));
 }
 
 void SetBreak(bool on) {
+  g_linesMoved = true;
   if (g_driver != nullptr) Noted(g_driver->SetBreak(g_portHandle, on));
 }
 
 int ReadCts() {
   unsigned bits = 0;
+  SettleBeforeStatus();
   if (g_driver == nullptr || !Noted(g_driver->ModemStatus(g_portHandle, &bits))) return 0;
   return (bits & kStatusCts) != 0 ? 1 : 0;
 }
@@ -161,6 +188,7 @@ int ReadDsr() {
   // Unreadable status counts as ready, so a cycle without a port does not
   // busy-wait for a signal that cannot come.
   unsigned bits = 0;
+  SettleBeforeStatus();
   if (g_driver == nullptr || !Noted(g_driver->ModemStatus(g_portHandle, &bits))) return 1;
   return (bits & kStatusDsr) != 0 ? 1 : 0;
 }
@@ -168,6 +196,13 @@ int ReadDsr() {
 void DelayMs(std::uint32_t ms) {
   const std::uint32_t start = TimeGetTime();
   while (static_cast<std::uint32_t>(TimeGetTime() - start) < ms) {
+  }
+}
+
+void DelayUs(std::uint32_t us) {
+  if (us == 0) return;
+  const std::uint64_t start = TimeGetTimeUs();
+  while (TimeGetTimeUs() - start < us) {
   }
 }
 

@@ -42,6 +42,19 @@ int ReadCts();
 int ReadDsr();
 
 void DelayMs(std::uint32_t ms);
+// Busy-waits us microseconds on the microsecond clock; 0 returns at once
+// without reading it.
+void DelayUs(std::uint32_t us);
+
+// Adapters that report the modem status from a cache (filled by the chip's
+// periodic status reports) answer a status read right after a line change
+// with the state from before it. The settle time of a port is waited before
+// every status read that follows a line change, so the answer is fresh; the
+// calls themselves stay the same. Set per port name ("COM2"), taken by
+// OpenPort of that name; forgotten when the driver changes.
+void SetPortSettleUs(const std::string& portName, std::uint32_t us);
+// The settle time of the held port (0 while none is held).
+std::uint32_t SettleUs();
 void StartStopwatch();
 std::uint32_t StopwatchMs();
 

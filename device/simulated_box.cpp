@@ -69,6 +69,9 @@ void SimulatedBoxDriver::SetSignal(Signal signal) {
 void SimulatedBoxDriver::SetConversionMs(std::uint32_t ms) {
   conversionMs_ = ms;
 }
+void SimulatedBoxDriver::SetCachedStatusUs(std::uint32_t us) {
+  cachedStatusUs_ = us;
+}
 void SimulatedBoxDriver::SetMissing(const std::string& deviceName, bool missing) {
   boxes_[deviceName].missing = missing;
 }
@@ -132,6 +135,7 @@ int SimulatedBoxDriver::Open(const std::string& deviceName, OpenStatus* why) {
   // Opening a port raises DTR and RTS; the box is not powered yet.
   box.dtr = true;
   box.rts = true;
+  if (cachedStatusUs_ > 0) box.report = TimeGetTimeUs() / cachedStatusUs_;
   *why = OpenStatus::Ok;
   return box.handle;
 }
@@ -155,6 +159,7 @@ bool SimulatedBoxDriver::SetRts(int handle, bool on) {
   ++calls_;
   Box* box = Find(handle);
   if (box == nullptr) return false;
+  Report(*box);
   box->rts = on;
   return true;
 }
@@ -163,6 +168,7 @@ bool SimulatedBoxDriver::SetDtr(int handle, bool on) {
   ++calls_;
   Box* box = Find(handle);
   if (box == nullptr) return false;
+  Report(*box);
   const bool rising = on && !box->dtr;
   box->dtr = on;
   if (rising) ClockIn(*box);
@@ -173,6 +179,7 @@ bool SimulatedBoxDriver::SetBreak(int handle, bool on) {
   ++calls_;
   Box* box = Find(handle);
   if (box == nullptr) return false;
+  Report(*box);
   if (on && !box->brk) box->breakSince = TimeGetTime();
   if (!on) box->poweredUp = false;
   box->brk = on;
@@ -184,17 +191,37 @@ bool SimulatedBoxDriver::ModemStatus(int handle, unsigned* bits) {
   ++calls_;
   Box* box = Find(handle);
   if (box == nullptr) return false;
-  *bits = 0;
-  if (!Powered(*box)) return true;  // the port answers, the box does not
-  if (box->converting && conversionMs_ > 0 &&
-      static_cast<std::uint32_t>(TimeGetTime() - box->conversionStart) < conversionMs_) {
+  if (cachedStatusUs_ == 0) {
+    *bits = LiveStatus(*box);
+    return true;
+  }
+  Report(*box);
+  *bits = box->reported;
+  return true;
+}
+
+unsigned SimulatedBoxDriver::LiveStatus(Box& box) {
+  if (!Powered(box)) return 0;  // the port answers, the box does not
+  unsigned bits = 0;
+  if (box.converting && conversionMs_ > 0 &&
+      static_cast<std::uint32_t>(TimeGetTime() - box.conversionStart) < conversionMs_) {
     // still converting: DSR stays low
   } else {
-    box->converting = false;
-    *bits |= kStatusDsr;
+    box.converting = false;
+    bits |= kStatusDsr;
   }
-  if (box->cts) *bits |= kStatusCts;
-  return true;
+  if (box.cts) bits |= kStatusCts;
+  return bits;
+}
+
+void SimulatedBoxDriver::Report(Box& box) {
+  if (cachedStatusUs_ == 0) return;
+  // The lines only change through calls, so what they show now is what they
+  // showed at any report time since the previous call.
+  const std::uint64_t report = TimeGetTimeUs() / cachedStatusUs_;
+  if (report == box.report) return;
+  box.report = report;
+  box.reported = LiveStatus(box);
 }
 
 }  // namespace quarn

@@ -31,6 +31,11 @@ class SimulatedBoxDriver final : public LineDriver {
   void SetSignal(Signal signal);
   // Milliseconds the box keeps DSR low after a cycle (0: ready at once).
   void SetConversionMs(std::uint32_t ms);
+  // Like a CH34x or PL2303 adapter: the status reaches the program only
+  // every us microseconds (by the microsecond clock), and a status read gives
+  // the last report. 0: every read sees the lines as they are.
+  void SetCachedStatusUs(std::uint32_t us);
+  std::uint32_t CachedStatusUs() const { return cachedStatusUs_; }
   // Port names that fail to open, to model a missing device.
   void SetMissing(const std::string& deviceName, bool missing);
 
@@ -65,14 +70,20 @@ class SimulatedBoxDriver final : public LineDriver {
     bool cts = false;
     bool converting = false;
     std::uint32_t conversionStart = 0;
+    std::uint64_t report = 0;  // the last status report (cached mode)
+    unsigned reported = 0;     // the status bits it carried
   };
 
   Box* Find(int handle);
   bool Powered(Box& box);
   void ClockIn(Box& box);
+  unsigned LiveStatus(Box& box);
+  // Sends a status report if one is due, before the call changes anything.
+  void Report(Box& box);
 
   Signal signal_;
   std::uint32_t conversionMs_ = 0;
+  std::uint32_t cachedStatusUs_ = 0;
   std::map<std::string, Box> boxes_;
   int nextHandle_ = 1;
   std::uint64_t calls_ = 0;

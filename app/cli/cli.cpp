@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "app/cli/port_options.h"
+#include "app/cli/read_support.h"
 #include "app/cli/record.h"
 #include "app/cli/run_window.h"
 #include "app/cli/shown_text.h"
@@ -25,20 +27,26 @@ namespace quarn {
 
 namespace {
 
+// The settings key of the settle time in microseconds; absent or negative:
+// the adapter's rule.
+const QString kSettleKey = QStringLiteral("Settle");
+
 constexpr const char* kUsage =
     "Usage:\n"
     "  quarn610 [--simulate[=R2,R3,R4,R5,R6,R7]] [--port COMn=DEVICE]... [--settings FILE]\n"
     "  quarn610 read [--simulate[=R2,...,R7]] [--port COMn=DEVICE]... [--settings FILE] [COMn]\n"
     "  quarn610 record [--interval MS] [--duration D | --count N] [--format text|csv]\n"
     "                  [--output FILE] [--force] [--simulate[=...]] [--port COMn=DEVICE]...\n"
-    "                  [--settings FILE] [COMn]\n";
+    "                  [--settings FILE] [COMn]\n"
+    "  quarn610 doctor [--simulate...] [--port COMn=DEVICE]... [--settings FILE] [COMn]\n";
 
 constexpr const char* kHelp =
     "\n"
     "Test program for the Quarn 6/10 measuring box. The first form opens the window; the\n"
     "second reads terminals 2 to 7 once and prints one line per terminal: its name, the raw\n"
     "reading (0..1023) and the volts. Without COMn it reads the port the settings file\n"
-    "remembers (COM2 by default).\n"
+    "remembers (COM2 by default). doctor tells what the port's adapter can do, how long\n"
+    "its line calls take and whether the box answers through it.\n"
     "\n"
     "record samples the six terminals every MS milliseconds (default 20) and writes one line\n"
     "per sample: the time in seconds and the six voltages. It ends after D (90s, 10min, 24h;\n"
@@ -51,6 +59,12 @@ constexpr const char* kHelp =
     "  --simulate             a simulated box on every port, with moving demo signals\n"
     "  --simulate=R2,...,R7   a simulated box with constant raw readings (0..1023)\n"
     "                         on terminals 2 to 7\n"
+    "  --simulate-cached-status=US\n"
+    "                         the simulated box's status reaches the program only every\n"
+    "                         US microseconds, as through a CH340 or PL2303 adapter\n"
+    "  --settle US            wait US microseconds before each status read that follows\n"
+    "                         a line change (default: from the settings file, else 2 x\n"
+    "                         the adapter's status interval + 1 ms for CH340/PL2303, else 0)\n"
 #ifdef _WIN32
     "  --port COMn=COMm       use the system's port COMm for COMn (n = 1, 2, 3), e.g.\n"
     "                         COM2=COM7; COMn is the system's COMn otherwise\n"
@@ -69,7 +83,7 @@ constexpr const char* kHelp =
     "\n"
     "Exit codes: 0 done; 1 other failure; 2 usage error or no port to read; 3 the port's\n"
     "device does not exist or went away; 4 the port is busy; 5 permission denied; 6 not a\n"
-    "serial device; 7 the box is not answering.\n";
+    "serial device, or one that cannot carry the box; 7 the box is not answering.\n";
 
 // Qt's own options, which the window's QApplication takes from the command
 // line; the read command ignores them.
@@ -113,7 +127,10 @@ struct CommandLine {
   bool read = false;
   bool record = false;
   RecordOptions recordOptions;
+  bool doctor = false;
   bool simulate = false;
+  std::uint32_t cachedStatusUs = 0;
+  std::optional<std::uint32_t> settleUs;
   std::optional<std::array<int, 6>> constantReadings;
   std::map<std::string, std::string> ports;  // COMn -> device
   QString settingsFile;
@@ -148,6 +165,14 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
     } else if (arg == QLatin1String("--simulate")) {
       cl->simulate = true;
       cl->constantReadings.reset();
+    } else if (arg.startsWith(QLatin1String("--simulate-cached-status="))) {
+      cl->simulate = true;
+      const auto us = ParseMicroseconds(arg.mid(25).toStdString(), 1000000, error);
+      if (!us) {
+        *error = "--simulate-cached-status: " + *error;
+        return false;
+      }
+      cl->cachedStatusUs = *us;
     } else if (arg.startsWith(QLatin1String("--simulate="))) {
       cl->simulate = true;
       std::string why;
@@ -167,7 +192,8 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
   const QCommandLineOption version({"v", "version"}, "");
   const QCommandLineOption port("port", "", "COMn=DEVICE");
   const QCommandLineOption settings("settings", "", "FILE");
-  parser.addOptions({help, version, port, settings});
+  const QCommandLineOption settle("settle", "", "US");
+  parser.addOptions({help, version, port, settings, settle});
   const RecordOptionSet recordOptions;
   recordOptions.AddTo(parser);
   if (!parser.parse(rest)) {
@@ -203,13 +229,22 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
     }
   }
 
+  if (parser.isSet(settle)) {
+    cl->settleUs = ParseMicroseconds(parser.value(settle).toStdString(), kMaxSettleUs, error);
+    if (!cl->settleUs) {
+      *error = "--settle: " + *error;
+      return false;
+    }
+  }
+
   if (positional.isEmpty()) return true;
-  if (positional.front() != QLatin1String("read") && !record) {
+  cl->read = positional.front() == QLatin1String("read");
+  cl->doctor = positional.front() == QLatin1String("doctor");
+  cl->record = record;
+  if (!cl->read && !cl->doctor && !cl->record) {
     *error = "unknown command \"" + Shown(positional.front().toStdString()) + "\"";
     return false;
   }
-  cl->read = !record;
-  cl->record = record;
   if (positional.size() > 2) {
     *error = positional.front().toStdString() + " takes at most one port, got \"" +
              Shown(positional.join(' ').toStdString()) + "\"";
@@ -237,25 +272,8 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
   return true;
 }
 
-// Passes every call through and notes whether a status read showed DSR, so
-// the read command can tell a silent box from one that answered.
-class StatusWatch final : public ForwardingLineDriver {
- public:
-  using ForwardingLineDriver::ForwardingLineDriver;
+}  // namespace
 
-  bool SawDsr() const { return sawDsr_; }
-
-  bool ModemStatus(int handle, unsigned* bits) override {
-    const bool ok = inner().ModemStatus(handle, bits);
-    if (ok && (*bits & kStatusDsr) != 0) sawDsr_ = true;
-    return ok;
-  }
-
- private:
-  bool sawDsr_ = false;
-};
-
-// A line call that failed makes the readings worthless, whatever they show.
 int ReportLineFault(const std::string& port, LineFault fault, std::ostream& err) {
   switch (fault) {
     case LineFault::Gone:
@@ -299,24 +317,18 @@ int ReportOpenFailure(const std::string& port, OpenStatus why, std::ostream& err
   return kExitFailed;
 }
 
-}  // namespace
-
-int OpenCommandPort(const std::string& port, const std::string& description, std::ostream& err) {
+int OpenForTheBox(const CarryGuard& guard, const std::string& port, const std::string& description,
+                  std::ostream& err) {
   if (OpenPort(port + ":9600,N,8,1") > 0) return kExitOk;
+  if (guard.LastRefusal() != Refusal::None) {
+    return ReportRefusal(description, guard.LastRefusal(), err);
+  }
   if (!PortIsOpen()) return ReportOpenFailure(description, LastOpenStatus(), err);
   err << "quarn610: " << description << " refused the line settings 9600,N,8,1\n";
   return kExitFailed;
 }
 
-int ReadCommand(LineDriver& driver, const std::string& port, const std::string& description,
-                std::ostream& out, std::ostream& err) {
-  StatusWatch watch(driver);
-  const ScopedLineDriver link(&watch);
-
-  if (const int code = OpenCommandPort(port, description, err); code != kExitOk) return code;
-  const auto readings = ReadSequence();
-  SetBreak(false);  // leave the box unpowered, as closing the window does
-
+int CheckReading(const StatusWatch& watch, const std::string& description, std::ostream& err) {
   if (PortFault() != LineFault::None) return ReportLineFault(description, PortFault(), err);
   if (!watch.SawDsr()) {
     err << "quarn610: the box on " << description
@@ -324,6 +336,23 @@ int ReadCommand(LineDriver& driver, const std::string& port, const std::string& 
            "into this port\n";
     return kExitNotAnswering;
   }
+  return kExitOk;
+}
+
+int ReadCommand(LineDriver& driver, const std::string& port, const std::string& description,
+                std::ostream& out, std::ostream& err, const PortPlan& plan) {
+  if (plan.adapter.kind == AdapterKind::NoCts) {
+    return ReportRefusal(description, Refusal::NoCts, err);
+  }
+  StatusWatch watch(driver);
+  CarryGuard guard(watch);
+  const ScopedLineDriver link(&guard);
+  SetPortSettleUs(port, plan.settleUs);
+
+  if (const int code = OpenForTheBox(guard, port, description, err); code != kExitOk) return code;
+  const auto readings = ReadSequence();
+  SetBreak(false);  // leave the box unpowered, as closing the window does
+  if (const int code = CheckReading(watch, description, err); code != kExitOk) return code;
 
   for (const Terminal& terminal : kTerminals) {
     const int raw = readings[static_cast<std::size_t>(terminal.readingIndex)];
@@ -360,9 +389,11 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
   std::unique_ptr<LineDriver> driver;
   SystemLineDriver* system = nullptr;
   if (cl.simulate) {
-    driver = std::make_unique<SimulatedBoxDriver>(
+    auto box = std::make_unique<SimulatedBoxDriver>(
         cl.constantReadings ? SimulatedBoxDriver::ConstantSignal(*cl.constantReadings)
                             : SimulatedBoxDriver::DemoSignal());
+    box->SetCachedStatusUs(cl.cachedStatusUs);
+    driver = std::move(box);
   } else {
     auto real = std::make_unique<SystemLineDriver>();
     for (const auto& [name, device] : cl.ports) real->MapPort(name, device);
@@ -372,8 +403,35 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
   const QString settingsFile =
       cl.settingsFile.isEmpty() ? Settings::DefaultPath() : cl.settingsFile;
-  if (!cl.read && !cl.record) {
-    const ScopedLineDriver link(driver.get());
+  const auto planFor = [&](const std::string& port) {
+    PortPlan plan;
+    if (system == nullptr) {
+      plan.adapter = SimulatedAdapter(cl.cachedStatusUs);
+    } else {
+#ifndef _WIN32  // the adapter is known through sysfs
+      plan.adapter = LookUpAdapter(system->DevicePath(port));
+#endif
+    }
+    const int stored = Settings(settingsFile).ReadInt(kSettleKey, -1);
+    if (cl.settleUs) {
+      plan.settleUs = *cl.settleUs;
+      plan.settleFrom = "--settle";
+    } else if (stored >= 0) {
+      plan.settleUs = std::min(static_cast<std::uint32_t>(stored), kMaxSettleUs);
+      plan.settleFrom = "the settings file";
+    } else {
+      plan.settleUs = DefaultSettleUs(plan.adapter);
+    }
+    return plan;
+  };
+  if (!cl.read && !cl.doctor && !cl.record) {
+    CarryGuard guard(*driver);
+    const ScopedLineDriver link(&guard);
+    for (const char* port : {"COM1", "COM2", "COM3"}) {
+      const PortPlan plan = planFor(port);
+      if (plan.adapter.kind == AdapterKind::NoCts) guard.RefuseNoCts(port);
+      SetPortSettleUs(port, plan.settleUs);
+    }
     return RunWindow(WindowOptions{settingsFile, cl.displayNamed}, argc, argv);
   }
 
@@ -383,7 +441,10 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (n < 1 || n > 3) {
       err << "quarn610: the settings file " << Shown(settingsFile.toStdString()) << " names port "
           << n << ", which is not COM1, COM2 or COM3; name the port: quarn610 "
-          << (cl.record ? "record" : "read") << " COM2\n";
+          << (cl.doctor   ? "doctor"
+              : cl.record ? "record"
+                          : "read")
+          << " COM2\n";
       return kExitUsage;
     }
     port = "COM" + std::to_string(n);
@@ -391,8 +452,11 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
   const std::string description = system != nullptr
                                       ? port + " (" + Shown(system->DevicePath(port)) + ")"
                                       : port + " (simulated box)";
-  if (cl.record) return RunRecordCommand(*driver, port, description, cl.recordOptions, out, err);
-  return ReadCommand(*driver, port, description, out, err);
+  if (cl.doctor) return DoctorCommand(*driver, port, description, planFor(port), out, err);
+  if (cl.record) {
+    return RunRecordCommand(*driver, port, description, cl.recordOptions, out, err, planFor(port));
+  }
+  return ReadCommand(*driver, port, description, out, err, planFor(port));
 }
 
 }  // namespace quarn

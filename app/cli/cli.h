@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
+
+#include "device/adapter.h"
 
 namespace quarn {
 
@@ -24,14 +27,23 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 class LineDriver;
 
-// Opens `port` ("COM2") for a command; kExitOk, or the reason naming
-// `description` on err and its exit code (the port is then not held).
-int OpenCommandPort(const std::string& port, const std::string& description, std::ostream& err);
+// What the program knows of a port before it opens it, and the settle time
+// it reads it with.
+struct PortPlan {
+  AdapterInfo adapter;  // kind Unknown when nothing is known
+  std::uint32_t settleUs = 0;
+  std::string settleFrom = "the adapter's rule";  // where settleUs came from
+};
 
 // The read command on a driver: opens `port` ("COM2"), runs one read sequence
 // and prints one line per terminal, or a message naming `description` on err.
 // Installs the driver for its duration and leaves no driver installed.
 int ReadCommand(LineDriver& driver, const std::string& port, const std::string& description,
-                std::ostream& out, std::ostream& err);
+                std::ostream& out, std::ostream& err, const PortPlan& plan = {});
+
+// The doctor command: what the adapter behind `port` can do, how long its
+// line calls take, and whether the box answers through it. Exit codes as read.
+int DoctorCommand(LineDriver& driver, const std::string& port, const std::string& description,
+                  const PortPlan& plan, std::ostream& out, std::ostream& err);
 
 }  // namespace quarn

@@ -101,4 +101,21 @@ std::optional<std::array<int, 6>> ParseSimulatedReadings(const std::string& text
   return readings;
 }
 
+std::optional<std::uint32_t> ParseMicroseconds(const std::string& text, std::uint32_t max,
+                                               std::string* error) {
+  std::uint64_t value = 0;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (text.empty() || ptr != end || ec == std::errc::invalid_argument) {
+    *error = "expected a whole number of microseconds, got \"" + Shown(text) + "\"";
+    return std::nullopt;
+  }
+  if (ec == std::errc::result_out_of_range || value > max) {
+    *error = "out of range 0.." + std::to_string(max) + " microseconds: " + Shown(text);
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
 }  // namespace quarn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,5 +18,9 @@ bool ParsePortMapping(const std::string& text, std::string* portName, std::strin
 // the user in *error.
 std::optional<std::array<int, 6>> ParseSimulatedReadings(const std::string& text,
                                                          std::string* error);
+
+// A whole number of microseconds 0..max; otherwise nullopt and a message.
+std::optional<std::uint32_t> ParseMicroseconds(const std::string& text, std::uint32_t max,
+                                               std::string* error);
 
 }  // namespace quarn

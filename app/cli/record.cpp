@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "app/cli/cli.h"
+#include "app/cli/read_support.h"
 #include "app/cli/record_output.h"
 #include "app/cli/record_schedule.h"
 #include "device/line_driver.h"
@@ -251,10 +252,16 @@ bool SignalPacer::WaitUntil(std::uint32_t dueMs) {
 
 int RecordCommand(LineDriver& driver, const std::string& port, const std::string& description,
                   const RecordOptions& options, RecordPacer& pacer, RecordOutput& output,
-                  std::ostream& err, bool showProgress) {
+                  std::ostream& err, bool showProgress, const PortPlan& plan) {
+  if (plan.adapter.kind == AdapterKind::NoCts) {
+    output.Discard();
+    return ReportRefusal(description, Refusal::NoCts, err);
+  }
   LinkWatch watch(driver);
-  const ScopedLineDriver link(&watch);
-  if (const int code = OpenCommandPort(port, description, err); code != kExitOk) {
+  CarryGuard guard(watch);
+  const ScopedLineDriver link(&guard);
+  SetPortSettleUs(port, plan.settleUs);
+  if (const int code = OpenForTheBox(guard, port, description, err); code != kExitOk) {
     output.Discard();
     return code;
   }
@@ -304,7 +311,8 @@ int RecordCommand(LineDriver& driver, const std::string& port, const std::string
 }
 
 int RunRecordCommand(LineDriver& driver, const std::string& port, const std::string& description,
-                     const RecordOptions& options, std::ostream& out, std::ostream& err) {
+                     const RecordOptions& options, std::ostream& out, std::ostream& err,
+                     const PortPlan& plan) {
   // First, so that a stop from here on ends the run in order.
   SignalPacer pacer;
   const IgnoreSigpipe sigpipe;
@@ -329,7 +337,7 @@ int RunRecordCommand(LineDriver& driver, const std::string& port, const std::str
   // progress line between them would only garble them.
   const bool linesOnTerminal = options.output.empty() && isatty(STDOUT_FILENO) == 1;
   const bool progress = &err == &std::cerr && isatty(STDERR_FILENO) == 1 && !linesOnTerminal;
-  return RecordCommand(driver, port, description, options, pacer, *output, err, progress);
+  return RecordCommand(driver, port, description, options, pacer, *output, err, progress, plan);
 }
 
 }  // namespace quarn

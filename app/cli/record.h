@@ -9,6 +9,7 @@
 
 #include <QCommandLineOption>
 
+#include "app/cli/cli.h"
 #include "app/cli/record_format.h"
 
 class QCommandLineParser;
@@ -83,15 +84,17 @@ class SignalPacer final : public RecordPacer {
 // the pacer's timetable and writes one line per sample to output, until the
 // count, the duration or a stop. A failure names `description` on err and
 // gives its exit code; the lines written before it stay. With showProgress
-// one refreshed line on err tells how far the run is.
+// one refreshed line on err tells how far the run is. The plan refuses a port
+// that cannot carry the box and gives the settle time.
 int RecordCommand(LineDriver& driver, const std::string& port, const std::string& description,
                   const RecordOptions& options, RecordPacer& pacer, RecordOutput& output,
-                  std::ostream& err, bool showProgress);
+                  std::ostream& err, bool showProgress, const PortPlan& plan = {});
 
 // The command as the program runs it: the output file or standard output,
 // stopped by SIGINT or SIGTERM, progress when stderr is a terminal (and the
 // lines do not go to the terminal themselves).
 int RunRecordCommand(LineDriver& driver, const std::string& port, const std::string& description,
-                     const RecordOptions& options, std::ostream& out, std::ostream& err);
+                     const RecordOptions& options, std::ostream& out, std::ostream& err,
+                     const PortPlan& plan = {});
 
 }  // namespace quarn

@@ -48,8 +48,11 @@ class CliTest : public ::testing::Test {
     return path.string();
   }
 
-  FakeClock clock{0, 1};
-  ScopedClock clockInUse{&clock};  // the 100 ms pause of the open passes at once
+  // One fake time for both clocks, moving 10 µs at every look: waits pass
+  // as the program looks at the clock.
+  FakeUsClock clock{0, 10};
+  ScopedClock clockInUse{&clock};
+  ScopedUsClock usClockInUse{&clock};
   fs::path dir;
   std::string settings;
   std::ostringstream out;
@@ -108,6 +111,10 @@ TEST_F(CliTest, UsageErrorsSayWhatIsWrong) {
       {{"read", "--simulate", "--port", "COM2=/dev/ttyUSB0"}, "cannot be combined"},
       {{"--bogus"}, "bogus"},
       {{"read", "--settings"}, "settings"},
+      {{"read", "--simulate", "--settle", "-1"}, "--settle: expected a whole number"},
+      {{"read", "--simulate", "--settle", "100001"}, "out of range 0..100000"},
+      {{"read", "--simulate-cached-status=1ms"}, "--simulate-cached-status: expected"},
+      {{"doctor", "COM1", "COM2"}, "doctor takes at most one port"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), kExitUsage) << c.message;
@@ -167,6 +174,7 @@ class ScriptedDriver final : public LineDriver {
   OpenStatus why = OpenStatus::Ok;
   bool configureOk = true;
   bool statusOk = true;
+  bool breakOk = true;
   LineFault fault = LineFault::NoModemLines;
   unsigned statusBits = 0;
 
@@ -179,7 +187,7 @@ class ScriptedDriver final : public LineDriver {
   void Close(int) override {}
   bool SetRts(int, bool) override { return true; }
   bool SetDtr(int, bool) override { return true; }
-  bool SetBreak(int, bool) override { return true; }
+  bool SetBreak(int, bool) override { return breakOk; }
   bool ModemStatus(int, unsigned* bits) override {
     *bits = statusBits;
     return statusOk;
@@ -287,7 +295,7 @@ TEST_F(CliTest, AnAdapterPulledDuringTheReadingGivesNoReadings) {
       {6, 300},    // from the rest state after the open on
       {100, 120},  // after the box has answered, back before the end
       {150, 150},  // one status read
-      {294, 294},  // the break released after the last cycle
+      {295, 295},  // the break released after the last cycle
   };
   for (const auto& [first, last] : pulls) {
     PulledAdapter adapter(first, last);
@@ -356,6 +364,131 @@ TEST_F(CliTest, QtsOwnOptionsAreTakenAlongside) {
     EXPECT_EQ(Run(args), kExitUsage) << message;
     EXPECT_NE(err.str().find(message), std::string::npos) << err.str();
   }
+}
+
+TEST_F(CliTest, CachedStatusReadsRightOnlyWithASettle) {
+  const std::string readings = "--simulate=100,200,300,400,500,600";
+  const std::string exact =
+      "Klemme 2   100   -4.03 V\n"
+      "Klemme 3   200   +1.96 V\n"
+      "Klemme 4   300   -4.15 V\n"
+      "Klemme 5   400   -2.19 V\n"
+      "Klemme 6   500   +4.89 V\n"
+      "Klemme 7   600   +0.86 V\n";
+  const std::string settleOff = File("off.ini", "; mine\n[Quarn610]\nSettle=0\nCOM=1\n");
+  const struct {
+    std::vector<std::string> args;
+    bool right;
+  } cases[] = {
+      {{"--settle", "0"}, false},
+      {{"--settings", settleOff}, false},
+      {{}, true},  // the rule: 2 x 1000 + 1000 µs
+      {{"--settle", "1000"}, true},
+      {{"--settle", "1500", "--settings", settleOff}, true},  // the command line wins
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"read", readings, "--simulate-cached-status=1000", "COM1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (c.args.empty() || c.args.front() == "--settle") {
+      if (c.args.size() < 3) args.insert(args.end(), {"--settings", settings});
+    }
+    EXPECT_EQ(Run(args), kExitOk) << err.str();
+    EXPECT_EQ(out.str() == exact, c.right) << out.str();
+  }
+}
+
+TEST_F(CliTest, APortThatCannotCarryTheBoxIsRefusedWithItsReason) {
+  SimulatedBoxDriver box(SimulatedBoxDriver::ConstantSignal({1, 2, 3, 4, 5, 6}));
+  PortPlan acm;
+  acm.adapter.kind = AdapterKind::NoCts;
+  std::ostringstream o, e;
+  EXPECT_EQ(ReadCommand(box, "COM2", "COM2 (/dev/ttyACM0)", o, e, acm), kExitNotSerial);
+  EXPECT_EQ(e.str(),
+            "quarn610: COM2 (/dev/ttyACM0) cannot carry the box: it reports no CTS (a CDC-ACM "
+            "device; use an adapter with an\nFTDI, CP210x, CH340 or PL2303 chip)\n");
+  EXPECT_EQ(o.str(), "");
+  EXPECT_EQ(box.CallCount(), 0u);  // not even opened
+
+  ScriptedDriver noBreak;
+  noBreak.breakOk = false;
+  noBreak.fault = LineFault::NoModemLines;  // TIOCSBRK answering ENOTTY
+  std::ostringstream o2, e2;
+  EXPECT_EQ(ReadCommand(noBreak, "COM2", "COM2 (/dev/ttyUSB0)", o2, e2), kExitNotSerial);
+  EXPECT_NE(e2.str().find("COM2 (/dev/ttyUSB0) cannot carry the box: its driver refuses to hold "
+                          "the transmit line in break"),
+            std::string::npos)
+      << e2.str();
+  EXPECT_EQ(o2.str(), "");
+  EXPECT_FALSE(PortIsOpen());
+}
+
+TEST_F(CliTest, DoctorOnTheSimulatedBox) {
+  EXPECT_EQ(Run({"doctor", "--simulate-cached-status=1000", "--settings", settings, "COM3"}),
+            kExitOk)
+      << err.str();
+  const std::string text = out.str();
+  for (const char* line : {
+           "Port:     COM3 (simulated box)\n",
+           "Adapter:  the simulated box (no hardware)\n",
+           "Status:   cached: a CTS or DSR read gives the last status report, sent at most every "
+           "1 ms",
+           "Usable:   yes, with a settle time",
+           "Line calls (median of 300): RTS ",
+           "One reading: ",
+           "Verdict:  usable: the box answered on COM3 (simulated box)\n"
+           "Settings: COM3 (simulated box), settle 3000 µs (the adapter's rule)\n",
+       }) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  EXPECT_EQ(err.str(), "");
+  EXPECT_FALSE(PortIsOpen());
+
+  EXPECT_EQ(Run({"doctor", "--simulate", "--settle", "250", "--settings", settings}), kExitOk);
+  EXPECT_NE(out.str().find("Status:   live\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Settings: COM2 (simulated box), settle 250 µs (--settle)\n"),
+            std::string::npos)
+      << out.str();
+}
+
+TEST_F(CliTest, DoctorGivesAnHonestVerdictWhereTheBoxCannotBeCarried) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  EXPECT_EQ(Run({"doctor", "--port", "COM1=" + slave, "--settings", settings, "COM1"}),
+            kExitNotAnswering);
+  EXPECT_NE(out.str().find("Status:   none: a pseudo-terminal has no modem lines\n"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("Verdict:  COM1 (" + slave +
+                           ") cannot carry the box: it has no modem lines\n"),
+            std::string::npos)
+      << out.str();
+  close(master);
+
+  SimulatedBoxDriver box(SimulatedBoxDriver::ConstantSignal({1, 2, 3, 4, 5, 6}));
+  PortPlan acm;
+  acm.adapter.kind = AdapterKind::NoCts;
+  acm.adapter.driver = "cdc_acm";
+  std::ostringstream o, e;
+  EXPECT_EQ(DoctorCommand(box, "COM2", "COM2 (/dev/ttyACM0)", acm, o, e), kExitNotSerial);
+  EXPECT_NE(o.str().find("Usable:   no\n"), std::string::npos) << o.str();
+  EXPECT_NE(o.str().find("Verdict:  COM2 (/dev/ttyACM0) cannot carry the box\n"), std::string::npos)
+      << o.str();
+  EXPECT_NE(e.str().find("it reports no CTS"), std::string::npos);
+
+  ScriptedDriver silent;  // a port whose DSR never comes
+  PortPlan unknown;
+  unknown.adapter.driver = "mystery_uart";
+  std::ostringstream o2, e2;
+  EXPECT_EQ(DoctorCommand(silent, "COM1", "COM1 (/dev/ttyUSB4)", unknown, o2, e2),
+            kExitNotAnswering);
+  EXPECT_NE(o2.str().find("the driver mystery_uart is not one this program knows"),
+            std::string::npos)
+      << o2.str();
+  EXPECT_NE(o2.str().find("Verdict:  no box answered on COM1 (/dev/ttyUSB4)\n"), std::string::npos)
+      << o2.str();
 }
 
 }  // namespace

@@ -153,6 +153,17 @@ class RecordRun : public ::testing::Test {
   std::ostringstream err;
 };
 
+TEST_F(RecordRun, APortThatCannotCarryTheBoxIsRefusedUnopened) {
+  PortPlan plan;
+  plan.adapter.kind = AdapterKind::NoCts;
+  options.count = 2;
+  EXPECT_EQ(RecordCommand(link, "COM2", "COM2 (dev)", options, pacer, output, err, false, plan),
+            kExitNotSerial);
+  EXPECT_NE(err.str().find("cannot carry the box"), std::string::npos) << err.str();
+  EXPECT_EQ(output.text, "");
+  EXPECT_FALSE(PortIsOpen());
+}
+
 TEST_F(RecordRun, SamplesOnTheGridAndWritesTheRealTimeOfEachReading) {
   options.count = 4;
   pacer.lateMs = [](std::size_t wait) { return wait == 2 ? 3u : 0u; };

@@ -90,6 +90,8 @@ TEST(IniWithValue, ReplacesOrAddsTheKeyAndKeepsEveryOtherLine) {
       {"byte order mark kept", "\xEF\xBB\xBF[Quarn610]\nCOM=3\n",
        "\xEF\xBB\xBF[Quarn610]\nCOM=2\n"},
       {"commented key is not the key", "[Quarn610]\n;COM=3\n", "[Quarn610]\n;COM=3\nCOM=2\n"},
+      {"the settle time kept", "[Quarn610]\nSettle=3000\nCOM=1\n",
+       "[Quarn610]\nSettle=3000\nCOM=2\n"},
       {"garbage lines kept", "\x01\xff junk\n[Quarn610\nCOM=1\n",
        "\x01\xff junk\n[Quarn610\nCOM=1\n[Quarn610]\nCOM=2\n"},
   };

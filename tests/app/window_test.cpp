@@ -29,6 +29,7 @@
 #include "components/anal.h"
 #include "components/chart.h"
 #include "components/shape.h"
+#include "device/adapter.h"
 #include "device/clock.h"
 #include "device/port.h"
 #include "device/simulated_box.h"
@@ -370,6 +371,31 @@ TEST_F(Window, WithoutAPortTheOverviewKeepsItsFirstState) {
   const std::array<QString, 6> initial{"Label1", "Label3", "Label3", "Label3", "Label3", "Label1"};
   EXPECT_EQ(Labels(*form), initial);
   for (const TAnal* meter : Meters(*form)) EXPECT_EQ(meter->Value(), 0);
+}
+
+// A port the command line found unable to carry the box (an adapter without
+// CTS, or one whose break fails) does not open: the window says nothing, does
+// not mark it and shows no readings from it.
+TEST_F(Window, APortThatCannotCarryTheBoxIsNotHeldAndShowsNothing) {
+  class NoBreak final : public ForwardingLineDriver {
+   public:
+    using ForwardingLineDriver::ForwardingLineDriver;
+    bool SetBreak(int, bool) override { return false; }
+  };
+  NoBreak noBreak(driver_);
+  CarryGuard withoutCts(driver_);
+  withoutCts.RefuseNoCts("COM2");
+  CarryGuard withoutBreak(noBreak);
+  for (CarryGuard* guard : {&withoutCts, &withoutBreak}) {
+    const ScopedLineDriver refusing(guard, &clock_);
+    SetReadings({700, 700, 700, 700, 700, 700});
+    auto form = Start();
+    EXPECT_FALSE(PortIsOpen());
+    EXPECT_EQ(Marks(*form), "100");  // COM1's first mark, as for any port that fails
+    EXPECT_NE(guard->LastRefusal(), Refusal::None);
+    form->TabSheet1()->Timer1Timer();
+    for (const TAnal* meter : Meters(*form)) EXPECT_EQ(meter->Value(), 0);
+  }
 }
 
 // The window as its layout tables describe it: the texts are the program's

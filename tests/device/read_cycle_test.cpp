@@ -124,6 +124,68 @@ TEST_F(ReadCycleTest, SequencePrimesWithAddressZeroThenReadsOneToSix) {
   }
 }
 
+// Notes the microsecond clock's reading at every call that reaches the driver.
+class UsStamps final : public ForwardingLineDriver {
+ public:
+  UsStamps(LineDriver& inner, FakeUsClock& clock) : ForwardingLineDriver(inner), clock_(clock) {}
+  std::vector<std::uint64_t> at;
+  std::vector<bool> isStatus;
+
+  bool SetRts(int h, bool on) override { return Note(false, inner().SetRts(h, on)); }
+  bool SetDtr(int h, bool on) override { return Note(false, inner().SetDtr(h, on)); }
+  bool SetBreak(int h, bool on) override { return Note(false, inner().SetBreak(h, on)); }
+  bool ModemStatus(int h, unsigned* bits) override {
+    return Note(true, inner().ModemStatus(h, bits));
+  }
+
+ private:
+  bool Note(bool status, bool ok) {
+    at.push_back(clock_.Peek());
+    isStatus.push_back(status);
+    return ok;
+  }
+  FakeUsClock& clock_;
+};
+
+TEST(SettleTest, EveryStatusReadAfterALineChangeWaitsAndNoOtherCallDoes) {
+  FakeClock clock{0, 1};
+  FakeUsClock usClock{0, 1};
+  const ScopedUsClock usInUse(&usClock);
+  test::ScriptedDriver driver(&clock);
+  // DSR comes at the second poll of each cycle's wait.
+  driver.status = [](int n) { return n % 12 == 10 ? 0u : kStatusDsr; };
+  UsStamps stamps(driver, usClock);
+  const ScopedLineDriver link(&stamps, &clock);
+
+  SetPortSettleUs("COM1", 500);
+  ASSERT_EQ(OpenPort("COM1:9600,N,8,1"), 7);
+  EXPECT_EQ(SettleUs(), 500u);
+  driver.Clear();
+  stamps.at.clear();
+  stamps.isStatus.clear();
+  ReadSequence();
+  const std::vector<std::string> settledCalls = driver.calls;
+
+  int waits = 0;
+  for (std::size_t i = 1; i < stamps.at.size(); ++i) {
+    const std::uint64_t gap = stamps.at[i] - stamps.at[i - 1];
+    const bool afterChange = stamps.isStatus[i] && !stamps.isStatus[i - 1];
+    EXPECT_EQ(gap >= 500, afterChange) << "call " << i << ": " << settledCalls[i];
+    waits += afterChange ? 1 : 0;
+  }
+  EXPECT_EQ(waits, 7 * 11);  // ten CTS samples and the first DSR poll of each cycle
+
+  // Another port keeps its own (none); the calls are the same, and a
+  // settle of 0 never looks at the microsecond clock.
+  ASSERT_EQ(OpenPort("COM2:9600,N,8,1"), 7);
+  EXPECT_EQ(SettleUs(), 0u);
+  driver.Clear();
+  const std::uint64_t reads = usClock.Reads();
+  ReadSequence();
+  EXPECT_EQ(driver.calls, settledCalls);
+  EXPECT_EQ(usClock.Reads(), reads);
+}
+
 TEST(ReadWithoutPortTest, SequenceReturnsZerosWithoutWaiting) {
   FakeClock clock{0, 1};
   const ScopedLineDriver none(nullptr, &clock);

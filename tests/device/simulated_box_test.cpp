@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
+#include "device/adapter.h"
 #include "device/clock.h"
 #include "device/port.h"
 #include "device/read_cycle.h"
@@ -18,9 +20,7 @@ constexpr std::array<int, 6> kConstant{100, 1023, 0, 512, 1, 777};
 
 class SimulatedBoxTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
-  }
+  void SetUp() override { ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0); }
 
   FakeClock clock{123456, 1};
   SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal(kConstant)};
@@ -107,6 +107,56 @@ TEST_F(SimulatedBoxTest, CallsOnAForeignHandleFailAndChangeNothing) {
   EXPECT_FALSE(box.ModemStatus(PortHandle() + 100, &bits));
   EXPECT_FALSE(box.Configure(0, {}));
   EXPECT_EQ(ReadSequence()[1], kConstant[0]);
+}
+
+// Like a CH34x adapter: status reports every 1000 µs by the microsecond clock.
+class CachedStatusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    box.SetCachedStatusUs(1000);
+    ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
+  }
+
+  FakeClock clock{0, 1};
+  FakeUsClock usClock{0, 0};
+  ScopedUsClock usInUse{&usClock};
+  SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal(kConstant)};
+  ScopedLineDriver link{&box, &clock};
+};
+
+TEST_F(CachedStatusTest, AStatusReadGivesTheLastReportUntilTheNextOneIsDue) {
+  unsigned bits = 0;
+  ASSERT_TRUE(box.ModemStatus(PortHandle(), &bits));
+  EXPECT_EQ(bits, 0u);  // no report since the open: nothing to show yet
+  usClock.Set(1000);
+  ASSERT_TRUE(box.ModemStatus(PortHandle(), &bits));
+  EXPECT_EQ(bits, kStatusDsr);
+
+  SetBreak(false);  // the box loses power and drops DSR at once
+  usClock.Set(1999);
+  ASSERT_TRUE(box.ModemStatus(PortHandle(), &bits));
+  EXPECT_EQ(bits, kStatusDsr) << "still the report of 1000 µs";
+  usClock.Set(2000);
+  ASSERT_TRUE(box.ModemStatus(PortHandle(), &bits));
+  EXPECT_EQ(bits, 0u);
+}
+
+TEST_F(CachedStatusTest, ReadingsAreWrongWithoutASettleAndExactWithOne) {
+  usClock.SetStep(1);  // every look at the clock takes a microsecond
+  const auto exact = [](const std::array<int, 7>& r) {
+    return std::equal(r.begin() + 1, r.end(), kConstant.begin());
+  };
+  EXPECT_FALSE(exact(ReadSequence()));
+  EXPECT_FALSE(exact(ReadSequence()));
+
+  for (const std::uint32_t settle : {DefaultSettleUs(SimulatedAdapter(1000)), 1000u}) {
+    SetPortSettleUs("COM2", settle);
+    ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
+    const std::uint64_t before = box.CallCount();
+    EXPECT_TRUE(exact(ReadSequence())) << settle;
+    EXPECT_TRUE(exact(ReadSequence())) << settle;
+    EXPECT_EQ(box.CallCount() - before, 2 * 287u) << "only waits are added";
+  }
 }
 
 TEST(DemoSignalTest, TerminalsTwoAndSevenDrawAClosedFigureAndAllMove) {

@@ -1,0 +1,193 @@
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli.h"
+#include "app/cli/read_support.h"
+#include "device/clock.h"
+#include "device/port.h"
+#include "device/read_cycle.h"
+
+namespace quarn {
+
+namespace {
+
+// Enough calls for a steady median, few enough to take well under a second
+// on a USB adapter.
+constexpr int kSamples = 300;
+
+std::string Ms(std::uint64_t us) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f ms", static_cast<double>(us) / 1000.0);
+  return text;
+}
+
+std::string Interval(std::uint32_t us) {
+  return us % 1000 == 0 ? std::to_string(us / 1000) + " ms" : std::to_string(us) + " µs";
+}
+
+// The median time of one call, in microseconds.
+std::uint64_t MedianUs(const std::function<void()>& call) {
+  std::vector<std::uint64_t> times;
+  times.reserve(kSamples);
+  for (int i = 0; i < kSamples; ++i) {
+    const std::uint64_t start = TimeGetTimeUs();
+    call();
+    times.push_back(TimeGetTimeUs() - start);
+  }
+  std::nth_element(times.begin(), times.begin() + kSamples / 2, times.end());
+  return times[kSamples / 2];
+}
+
+struct Abilities {
+  std::string status;
+  std::string brk;
+  std::string usable;
+};
+
+Abilities AbilitiesOf(const AdapterInfo& adapter) {
+  const std::string reportEvery = adapter.statusIntervalUs > 0
+                                      ? Interval(adapter.statusIntervalUs)
+                                      : Interval(kAssumedStatusIntervalUs) + " (assumed)";
+  const std::string cached =
+      "cached: a CTS or DSR read gives the last status report, sent at most every " + reportEvery +
+      ", so right after a line change it can still show the state before it";
+  const std::string settled =
+      "yes, with a settle time before each status read that follows a line change";
+  switch (adapter.kind) {
+    case AdapterKind::LiveStatus:
+      return {"live: every CTS or DSR read asks the chip", "held", "yes"};
+    case AdapterKind::CachedStatus:
+      return {cached,
+              adapter.driver == "pl2303"
+                  ? "held, except by clones that refuse it (then this program says so)"
+                  : "held by most CH340/CH341; some only imitate a break with one short pulse, "
+                    "which leaves the box without power (it then does not answer)",
+              settled};
+    case AdapterKind::NoCts:
+      return {"CTS always on: a CDC-ACM device reports no CTS, so no result bit can be read",
+              "not relevant", "no"};
+    case AdapterKind::Uart:
+      return {"live: read from the UART's own register", "held", "yes"};
+    case AdapterKind::PseudoTerminal:
+      return {"none: a pseudo-terminal has no modem lines", "accepted and ignored", "no"};
+    case AdapterKind::Simulated:
+      return {adapter.statusIntervalUs > 0 ? cached : "live", "held",
+              adapter.statusIntervalUs > 0 ? settled : "yes"};
+    case AdapterKind::Unknown:
+      break;
+  }
+  const std::string what = adapter.driver.empty()
+                               ? std::string("no kernel driver was found")
+                               : "the driver " + adapter.driver + " is not one this program knows";
+  return {"unknown: " + what, "unknown",
+          "unknown: the measurements below tell; if readings come out wrong, try --settle 3000"};
+}
+
+void DescribeAdapter(const AdapterInfo& adapter, std::ostream& out) {
+  if (adapter.kind == AdapterKind::Simulated) {
+    out << "Adapter:  the simulated box (no hardware)\n";
+  } else {
+    if (!adapter.device.empty()) out << "Device:   " << adapter.device << "\n";
+    out << "Driver:   " << (adapter.driver.empty() ? "none found" : adapter.driver) << "\n";
+    if (!adapter.vendorId.empty()) {
+      out << "USB:      " << adapter.vendorId << ":" << adapter.productId;
+      if (!adapter.product.empty()) out << " \"" << adapter.product << "\"";
+      out << "\n";
+      out << "Status endpoint: "
+          << (adapter.statusIntervalUs > 0
+                  ? "interrupt-in, every " + Interval(adapter.statusIntervalUs)
+                  : std::string("none"))
+          << "\n";
+    }
+  }
+  const Abilities can = AbilitiesOf(adapter);
+  out << "Status:   " << can.status << "\n";
+  out << "Break:    " << can.brk << "\n";
+  out << "Usable:   " << can.usable << "\n";
+}
+
+std::string VerdictOf(int code, const std::string& description, const AdapterInfo& adapter) {
+  switch (code) {
+    case kExitOk:
+      return adapter.kind == AdapterKind::Unknown
+                 ? "the box answered on " + description +
+                       "; with an unknown driver, check the readings against a known voltage"
+                 : "usable: the box answered on " + description;
+    case kExitNotAnswering:
+      return PortFault() == LineFault::NoModemLines
+                 ? description + " cannot carry the box: it has no modem lines"
+                 : "no box answered on " + description;
+    case kExitNotSerial:
+      return description + " cannot carry the box";
+    default:
+      return "not usable: " + description + " failed (see the message above)";
+  }
+}
+
+}  // namespace
+
+int ReportRefusal(const std::string& port, Refusal why, std::ostream& err) {
+  switch (why) {
+    case Refusal::NoCts:
+      err << "quarn610: " << port
+          << " cannot carry the box: it reports no CTS (a CDC-ACM device; use an adapter with an\n"
+             "FTDI, CP210x, CH340 or PL2303 chip)\n";
+      return kExitNotSerial;
+    case Refusal::NoBreak:
+      err << "quarn610: " << port
+          << " cannot carry the box: its driver refuses to hold the transmit line in break,\n"
+             "and the box takes its power from the break\n";
+      return kExitNotSerial;
+    case Refusal::None:
+      break;
+  }
+  return kExitOk;
+}
+
+int DoctorCommand(LineDriver& driver, const std::string& port, const std::string& description,
+                  const PortPlan& plan, std::ostream& out, std::ostream& err) {
+  out << "Port:     " << description << "\n";
+  DescribeAdapter(plan.adapter, out);
+  const auto finish = [&](int code) {
+    out << "Verdict:  " << VerdictOf(code, description, plan.adapter) << "\n";
+    out << "Settings: " << description << ", settle " << plan.settleUs << " µs (" << plan.settleFrom
+        << ")\n";
+    return code;
+  };
+  if (plan.adapter.kind == AdapterKind::NoCts) {
+    return finish(ReportRefusal(description, Refusal::NoCts, err));
+  }
+
+  StatusWatch watch(driver);
+  CarryGuard guard(watch);
+  const ScopedLineDriver link(&guard);
+  SetPortSettleUs(port, plan.settleUs);
+  if (const int code = OpenForTheBox(guard, port, description, err); code != kExitOk) {
+    return finish(code);
+  }
+
+  // Calls that leave the lines as the open left them (break on, DTR and RTS
+  // off): the box sees no clock edge and keeps its power.
+  ReadCts();  // takes any settle wait owed to the open
+  const std::uint64_t rts = MedianUs([] { SetRts(false); });
+  const std::uint64_t dtr = MedianUs([] { SetDtr(false); });
+  const std::uint64_t brk = MedianUs([] { SetBreak(true); });
+  ReadCts();
+  const std::uint64_t status = MedianUs([] { ReadCts(); });
+  out << "Line calls (median of " << kSamples << "): RTS " << Ms(rts) << ", DTR " << Ms(dtr)
+      << ", break " << Ms(brk) << ", status " << Ms(status) << "\n";
+
+  watch.Forget();  // only the reading tells whether the box answers
+  const std::uint64_t start = TimeGetTimeUs();
+  ReadSequence();
+  const std::uint64_t reading = TimeGetTimeUs() - start;
+  SetBreak(false);
+  out << "One reading: " << Ms(reading) << " (7 read cycles, settle " << plan.settleUs << " µs)\n";
+  return finish(CheckReading(watch, description, err));
+}
+
+}  // namespace quarn
