@@ -1,11 +1,11 @@
 #include "device/clock.h"
 
+#include <chrono>
+
 #ifdef _WIN32
 #include <windows.h>
 // <windows.h> first: the multimedia header builds on its types.
 #include <mmsystem.h>
-#else
-#include <chrono>
 #endif
 
 namespace quarn {
