@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -71,6 +73,24 @@ void SimulatedBoxDriver::SetConversionMs(std::uint32_t ms) {
 }
 void SimulatedBoxDriver::SetMissing(const std::string& deviceName, bool missing) {
   boxes_[deviceName].missing = missing;
+}
+
+void SimulatedBoxDriver::SetLatencyUs(std::uint32_t us) {
+  latencyUs_ = us;
+}
+
+void SimulatedBoxDriver::Latency() const {
+  if (latencyUs_ == 0) return;
+  const auto duration = std::chrono::microseconds(latencyUs_);
+  // A control transfer leaves the processor to others while it waits; a
+  // short system call keeps it busy.
+  if (latencyUs_ >= kSleepingLatencyUs) {
+    std::this_thread::sleep_for(duration);
+    return;
+  }
+  const auto end = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < end) {
+  }
 }
 
 SimulatedBoxDriver::Box* SimulatedBoxDriver::Find(int handle) {
@@ -155,6 +175,7 @@ bool SimulatedBoxDriver::SetRts(int handle, bool on) {
   ++calls_;
   Box* box = Find(handle);
   if (box == nullptr) return false;
+  Latency();
   box->rts = on;
   return true;
 }
@@ -163,6 +184,7 @@ bool SimulatedBoxDriver::SetDtr(int handle, bool on) {
   ++calls_;
   Box* box = Find(handle);
   if (box == nullptr) return false;
+  Latency();
   const bool rising = on && !box->dtr;
   box->dtr = on;
   if (rising) ClockIn(*box);
@@ -173,6 +195,7 @@ bool SimulatedBoxDriver::SetBreak(int handle, bool on) {
   ++calls_;
   Box* box = Find(handle);
   if (box == nullptr) return false;
+  Latency();
   if (on && !box->brk) box->breakSince = TimeGetTime();
   if (!on) box->poweredUp = false;
   box->brk = on;
@@ -184,6 +207,7 @@ bool SimulatedBoxDriver::ModemStatus(int handle, unsigned* bits) {
   ++calls_;
   Box* box = Find(handle);
   if (box == nullptr) return false;
+  Latency();
   *bits = 0;
   if (!Powered(*box)) return true;  // the port answers, the box does not
   if (box->converting && conversionMs_ > 0 &&

@@ -33,9 +33,14 @@ class SimulatedBoxDriver final : public LineDriver {
   void SetConversionMs(std::uint32_t ms);
   // Port names that fail to open, to model a missing device.
   void SetMissing(const std::string& deviceName, bool missing);
+  // Microseconds every line operation takes (0: none). A USB serial adapter
+  // spends about 1000 on each control transfer; a motherboard port a few.
+  void SetLatencyUs(std::uint32_t us);
 
   // Milliseconds after the break is set before the box answers.
   static constexpr std::uint32_t kPowerUpMs = 20;
+  // Latencies from here up sleep; shorter ones spin.
+  static constexpr std::uint32_t kSleepingLatencyUs = 100;
 
   // Every call the driver received, for benchmarks and tests.
   std::uint64_t CallCount() const { return calls_; }
@@ -68,11 +73,14 @@ class SimulatedBoxDriver final : public LineDriver {
   };
 
   Box* Find(int handle);
+  // What a line operation on an open port costs the caller.
+  void Latency() const;
   bool Powered(Box& box);
   void ClockIn(Box& box);
 
   Signal signal_;
   std::uint32_t conversionMs_ = 0;
+  std::uint32_t latencyUs_ = 0;
   std::map<std::string, Box> boxes_;
   int nextHandle_ = 1;
   std::uint64_t calls_ = 0;

@@ -25,8 +25,10 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  quarn610 [--simulate[=R2,R3,R4,R5,R6,R7]] [--port COMn=DEVICE]... [--settings FILE]\n"
-    "  quarn610 read [--simulate[=R2,...,R7]] [--port COMn=DEVICE]... [--settings FILE] [COMn]\n";
+    "  quarn610 [--simulate[=R2,R3,R4,R5,R6,R7] [--simulate-latency=US]] [--port COMn=DEVICE]...\n"
+    "           [--settings FILE]\n"
+    "  quarn610 read [--simulate[=R2,...,R7] [--simulate-latency=US]] [--port COMn=DEVICE]...\n"
+    "                [--settings FILE] [COMn]\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -39,6 +41,8 @@ constexpr const char* kHelp =
     "  --simulate             a simulated box on every port, with moving demo signals\n"
     "  --simulate=R2,...,R7   a simulated box with constant raw readings (0..1023)\n"
     "                         on terminals 2 to 7\n"
+    "  --simulate-latency=US  every line operation of the simulated box takes US\n"
+    "                         microseconds (about 1000 on a USB serial adapter)\n"
     "  --port COMn=DEVICE     use DEVICE for COMn (n = 1, 2, 3), e.g. COM2=/dev/ttyUSB0;\n"
     "                         COM1..COM3 are /dev/ttyS0../dev/ttyS2 otherwise\n"
     "  --settings FILE        the settings file\n"
@@ -56,6 +60,7 @@ struct CommandLine {
   bool read = false;
   bool simulate = false;
   std::optional<std::array<int, 6>> constantReadings;
+  std::optional<std::uint32_t> latencyUs;
   std::map<std::string, std::string> ports;  // COMn -> device
   QString settingsFile;
   std::string readPort;  // empty: the one the settings remember
@@ -82,6 +87,13 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
       cl->constantReadings = ParseSimulatedReadings(arg.mid(11).toStdString(), &why);
       if (!cl->constantReadings) {
         *error = "--simulate: " + why;
+        return false;
+      }
+    } else if (arg.startsWith(QLatin1String("--simulate-latency="))) {
+      std::string why;
+      cl->latencyUs = ParseSimulatedLatency(arg.mid(19).toStdString(), &why);
+      if (!cl->latencyUs) {
+        *error = "--simulate-latency: " + why;
         return false;
       }
     } else {
@@ -111,6 +123,10 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
       return false;
     }
     cl->ports[name] = device;
+  }
+  if (cl->latencyUs && !cl->simulate) {
+    *error = "--simulate-latency slows the simulated box and needs --simulate";
+    return false;
   }
   if (cl->simulate && !cl->ports.empty()) {
     *error = "--port maps real devices and cannot be combined with --simulate";
@@ -258,9 +274,11 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
   std::unique_ptr<LineDriver> driver;
   PosixLineDriver* posix = nullptr;
   if (cl.simulate) {
-    driver = std::make_unique<SimulatedBoxDriver>(
+    auto box = std::make_unique<SimulatedBoxDriver>(
         cl.constantReadings ? SimulatedBoxDriver::ConstantSignal(*cl.constantReadings)
                             : SimulatedBoxDriver::DemoSignal());
+    box->SetLatencyUs(cl.latencyUs.value_or(0));
+    driver = std::move(box);
   } else {
     auto real = std::make_unique<PosixLineDriver>();
     for (const auto& [name, device] : cl.ports) real->MapPort(name, device);

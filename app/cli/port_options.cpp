@@ -72,4 +72,20 @@ std::optional<std::array<int, 6>> ParseSimulatedReadings(const std::string& text
   return readings;
 }
 
+std::optional<std::uint32_t> ParseSimulatedLatency(const std::string& text, std::string* error) {
+  std::uint32_t us = 0;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const auto [ptr, ec] = std::from_chars(begin, end, us);
+  if (text.empty() || ptr != end || ec == std::errc::invalid_argument) {
+    *error = "expected microseconds per line operation as a whole number, got \"" + text + "\"";
+    return std::nullopt;
+  }
+  if (ec == std::errc::result_out_of_range || us > kMaxSimulatedLatencyUs) {
+    *error = "at most " + std::to_string(kMaxSimulatedLatencyUs) + " microseconds, got " + text;
+    return std::nullopt;
+  }
+  return us;
+}
+
 }  // namespace quarn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,5 +18,10 @@ bool ParsePortMapping(const std::string& text, std::string* portName, std::strin
 // the user in *error.
 std::optional<std::array<int, 6>> ParseSimulatedReadings(const std::string& text,
                                                          std::string* error);
+
+// Microseconds per line operation of the simulated box: a whole number
+// 0..kMaxSimulatedLatencyUs; otherwise nullopt and a message in *error.
+inline constexpr std::uint32_t kMaxSimulatedLatencyUs = 1000000;
+std::optional<std::uint32_t> ParseSimulatedLatency(const std::string& text, std::string* error);
 
 }  // namespace quarn

@@ -82,6 +82,12 @@ TEST_F(CliTest, ReadWithDemoSignalsOnTheRememberedPort) {
   EXPECT_EQ(count, 6);
 }
 
+TEST_F(CliTest, ReadOnASlowSimulatedBoxGivesTheSameLines) {
+  EXPECT_EQ(Run({"read", "--simulate-latency=2", "--simulate=0,1023,512,511,1,1023", "COM1"}),
+            kExitOk);
+  EXPECT_NE(out.str().find("Klemme 7  1023   +5.00 V"), std::string::npos) << out.str();
+}
+
 TEST_F(CliTest, HelpAndVersion) {
   EXPECT_EQ(Run({"--help"}), kExitOk);
   EXPECT_NE(out.str().find("quarn610 read"), std::string::npos);
@@ -108,6 +114,8 @@ TEST_F(CliTest, UsageErrorsSayWhatIsWrong) {
       {{"read", "--simulate", "--port", "COM2=/dev/ttyUSB0"}, "cannot be combined"},
       {{"--bogus"}, "bogus"},
       {{"read", "--settings"}, "settings"},
+      {{"read", "--simulate-latency=1000"}, "needs --simulate"},
+      {{"read", "--simulate", "--simulate-latency=fast"}, "--simulate-latency: expected"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), kExitUsage) << c.message;
