@@ -52,6 +52,15 @@ class LineDriver {
   // Reads the modem status bits (kStatusCts, kStatusDsr); false when the
   // status cannot be read (no such handle, no modem lines, device gone).
   virtual bool ModemStatus(int handle, unsigned* bits) = 0;
+
+  // True once a call on this handle failed because the device itself went
+  // away (a USB adapter pulled out; on POSIX EIO, ENXIO or ENODEV). The
+  // handle stays dead until it is closed; the device may open again later.
+  // Not a line operation: it asks the driver, not the device.
+  virtual bool Gone(int handle) const {
+    static_cast<void>(handle);
+    return false;
+  }
 };
 
 // Passes every call on to another driver. A wrapper that watches some calls
@@ -72,6 +81,7 @@ class ForwardingLineDriver : public LineDriver {
   bool SetDtr(int handle, bool on) override { return inner_.SetDtr(handle, on); }
   bool SetBreak(int handle, bool on) override { return inner_.SetBreak(handle, on); }
   bool ModemStatus(int handle, unsigned* bits) override { return inner_.ModemStatus(handle, bits); }
+  bool Gone(int handle) const override { return inner_.Gone(handle); }
 
  protected:
   LineDriver& inner() { return inner_; }

@@ -14,6 +14,7 @@ LineDriver* g_driver = nullptr;
 int g_portHandle = 0;
 std::uint32_t g_stopwatchStart = 0;
 OpenStatus g_lastOpenStatus = OpenStatus::Ok;
+StatusTally g_tally;
 
 std::string Trim(const std::string& text) {
   std::size_t begin = 0;
@@ -30,6 +31,14 @@ std::optional<int> ParseInt(const std::string& text) {
   const auto [ptr, ec] = std::from_chars(first, last, value);
   if (ec != std::errc() || ptr != last || first == last) return std::nullopt;
   return value;
+}
+
+// One status query, counted in the tally; false when unreadable.
+bool QueryStatus(unsigned* bits) {
+  ++g_tally.reads;
+  if (g_driver != nullptr && g_driver->ModemStatus(g_portHandle, bits)) return true;
+  ++g_tally.unreadable;
+  return false;
 }
 
 }  // namespace
@@ -131,7 +140,7 @@ void SetBreak(bool on) {
 
 int ReadCts() {
   unsigned bits = 0;
-  if (g_driver == nullptr || !g_driver->ModemStatus(g_portHandle, &bits)) return 0;
+  if (!QueryStatus(&bits)) return 0;
   return (bits & kStatusCts) != 0 ? 1 : 0;
 }
 
@@ -139,8 +148,20 @@ int ReadDsr() {
   // Unreadable status counts as ready, so a cycle without a port does not
   // busy-wait for a signal that cannot come.
   unsigned bits = 0;
-  if (g_driver == nullptr || !g_driver->ModemStatus(g_portHandle, &bits)) return 1;
-  return (bits & kStatusDsr) != 0 ? 1 : 0;
+  if (!QueryStatus(&bits)) return 1;
+  if ((bits & kStatusDsr) == 0) return 0;
+  ++g_tally.ready;
+  return 1;
+}
+
+bool PortGone() {
+  return g_portHandle != 0 && g_driver != nullptr && g_driver->Gone(g_portHandle);
+}
+
+StatusTally TakeStatusTally() {
+  const StatusTally tally = g_tally;
+  g_tally = StatusTally{};
+  return tally;
 }
 
 void DelayMs(std::uint32_t ms) {

@@ -70,6 +70,12 @@ bool SetModemLine(int fd, int line, bool on) {
 
 }  // namespace
 
+bool DeviceVanished(int error) {
+  // EIO: the tty was hung up under us (USB disconnect); ENXIO, ENODEV: the
+  // driver behind the node is gone.
+  return error == EIO || error == ENXIO || error == ENODEV;
+}
+
 PosixLineDriver::PosixLineDriver() {
   MapPort("COM1", "/dev/ttyS0");
   MapPort("COM2", "/dev/ttyS1");
@@ -202,6 +208,7 @@ bool PosixLineDriver::SetTimeouts(int handle) {
 
 void PosixLineDriver::Close(int handle) {
   if (open_.erase(handle) == 0) return;
+  gone_.erase(handle);
   // Exclusive mode can outlive the descriptor (a pseudo-terminal whose master
   // stays open); give it up explicitly.
   ioctl(handle, TIOCNXCL);
@@ -209,23 +216,36 @@ void PosixLineDriver::Close(int handle) {
 }
 
 bool PosixLineDriver::SetRts(int handle, bool on) {
-  return open_.contains(handle) && SetModemLine(handle, TIOCM_RTS, on);
+  if (!open_.contains(handle)) return false;
+  return SetModemLine(handle, TIOCM_RTS, on) || Failed(handle);
 }
 
 bool PosixLineDriver::SetDtr(int handle, bool on) {
-  return open_.contains(handle) && SetModemLine(handle, TIOCM_DTR, on);
+  if (!open_.contains(handle)) return false;
+  return SetModemLine(handle, TIOCM_DTR, on) || Failed(handle);
 }
 
 bool PosixLineDriver::SetBreak(int handle, bool on) {
-  return open_.contains(handle) && ioctl(handle, on ? TIOCSBRK : TIOCCBRK) == 0;
+  if (!open_.contains(handle)) return false;
+  return ioctl(handle, on ? TIOCSBRK : TIOCCBRK) == 0 || Failed(handle);
 }
 
 bool PosixLineDriver::ModemStatus(int handle, unsigned* bits) {
   int lines = 0;
-  if (!open_.contains(handle) || ioctl(handle, TIOCMGET, &lines) != 0) return false;
+  if (!open_.contains(handle)) return false;
+  if (ioctl(handle, TIOCMGET, &lines) != 0) return Failed(handle);
   *bits =
       ((lines & TIOCM_CTS) != 0 ? kStatusCts : 0u) | ((lines & TIOCM_DSR) != 0 ? kStatusDsr : 0u);
   return true;
+}
+
+bool PosixLineDriver::Gone(int handle) const {
+  return gone_.contains(handle);
+}
+
+bool PosixLineDriver::Failed(int handle) {
+  if (DeviceVanished(errno)) gone_.insert(handle);
+  return false;
 }
 
 }  // namespace quarn

@@ -8,6 +8,10 @@
 
 namespace quarn {
 
+// Whether a failed call's errno means that the device itself is gone (a USB
+// adapter pulled out) rather than that the call was refused.
+bool DeviceVanished(int error);
+
 // Real serial ports through termios and ioctl: one system call per line
 // operation. "COM1".."COM3" name /dev/ttyS0../dev/ttyS2 unless mapped.
 class PosixLineDriver final : public LineDriver {
@@ -27,12 +31,19 @@ class PosixLineDriver final : public LineDriver {
   bool SetDtr(int handle, bool on) override;
   bool SetBreak(int handle, bool on) override;
   bool ModemStatus(int handle, unsigned* bits) override;
+  bool Gone(int handle) const override;
 
  private:
+  // Notes whether a failed call on an open handle met a vanished device;
+  // gives the call's result, false.
+  bool Failed(int handle);
+
   std::map<std::string, std::string> paths_;
   // Descriptors this driver opened; calls with any other handle fail without
   // touching the descriptor (handle 0 is standard input).
   std::set<int> open_;
+  // Open handles whose device has vanished.
+  std::set<int> gone_;
 };
 
 }  // namespace quarn

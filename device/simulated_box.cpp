@@ -72,7 +72,9 @@ void SimulatedBoxDriver::SetConversionMs(std::uint32_t ms) {
   conversionMs_ = ms;
 }
 void SimulatedBoxDriver::SetMissing(const std::string& deviceName, bool missing) {
-  boxes_[deviceName].missing = missing;
+  Box& box = boxes_[deviceName];
+  box.missing = missing;
+  if (missing && box.handle != 0) box.dead = true;
 }
 
 void SimulatedBoxDriver::SetLatencyUs(std::uint32_t us) {
@@ -99,6 +101,18 @@ SimulatedBoxDriver::Box* SimulatedBoxDriver::Find(int handle) {
     if (box.handle == handle) return &box;
   }
   return nullptr;
+}
+
+SimulatedBoxDriver::Box* SimulatedBoxDriver::Alive(int handle) {
+  Box* box = Find(handle);
+  return box != nullptr && !box->dead ? box : nullptr;
+}
+
+bool SimulatedBoxDriver::Gone(int handle) const {
+  for (const auto& [name, box] : boxes_) {
+    if (handle > 0 && box.handle == handle) return box.dead;
+  }
+  return false;
 }
 
 bool SimulatedBoxDriver::Powered(Box& box) {
@@ -158,12 +172,12 @@ int SimulatedBoxDriver::Open(const std::string& deviceName, OpenStatus* why) {
 
 bool SimulatedBoxDriver::Configure(int handle, const LineSettings&) {
   ++calls_;
-  return Find(handle) != nullptr;
+  return Alive(handle) != nullptr;
 }
 
 bool SimulatedBoxDriver::SetTimeouts(int handle) {
   ++calls_;
-  return Find(handle) != nullptr;
+  return Alive(handle) != nullptr;
 }
 
 void SimulatedBoxDriver::Close(int handle) {
@@ -173,7 +187,7 @@ void SimulatedBoxDriver::Close(int handle) {
 
 bool SimulatedBoxDriver::SetRts(int handle, bool on) {
   ++calls_;
-  Box* box = Find(handle);
+  Box* box = Alive(handle);
   if (box == nullptr) return false;
   Latency();
   box->rts = on;
@@ -182,7 +196,7 @@ bool SimulatedBoxDriver::SetRts(int handle, bool on) {
 
 bool SimulatedBoxDriver::SetDtr(int handle, bool on) {
   ++calls_;
-  Box* box = Find(handle);
+  Box* box = Alive(handle);
   if (box == nullptr) return false;
   Latency();
   const bool rising = on && !box->dtr;
@@ -193,7 +207,7 @@ bool SimulatedBoxDriver::SetDtr(int handle, bool on) {
 
 bool SimulatedBoxDriver::SetBreak(int handle, bool on) {
   ++calls_;
-  Box* box = Find(handle);
+  Box* box = Alive(handle);
   if (box == nullptr) return false;
   Latency();
   if (on && !box->brk) box->breakSince = TimeGetTime();
@@ -205,7 +219,7 @@ bool SimulatedBoxDriver::SetBreak(int handle, bool on) {
 
 bool SimulatedBoxDriver::ModemStatus(int handle, unsigned* bits) {
   ++calls_;
-  Box* box = Find(handle);
+  Box* box = Alive(handle);
   if (box == nullptr) return false;
   Latency();
   *bits = 0;

@@ -31,7 +31,9 @@ class SimulatedBoxDriver final : public LineDriver {
   void SetSignal(Signal signal);
   // Milliseconds the box keeps DSR low after a cycle (0: ready at once).
   void SetConversionMs(std::uint32_t ms);
-  // Port names that fail to open, to model a missing device.
+  // Port names that fail to open, to model a missing device. A port made
+  // missing while open is a pulled USB adapter: its handle is dead (every
+  // call fails, Gone) until closed, and it opens again once back.
   void SetMissing(const std::string& deviceName, bool missing);
   // Microseconds every line operation takes (0: none). A USB serial adapter
   // spends about 1000 on each control transfer; a motherboard port a few.
@@ -53,12 +55,14 @@ class SimulatedBoxDriver final : public LineDriver {
   bool SetDtr(int handle, bool on) override;
   bool SetBreak(int handle, bool on) override;
   bool ModemStatus(int handle, unsigned* bits) override;
+  bool Gone(int handle) const override;
 
  private:
   // One box on the far end of one port, seen from the box's side.
   struct Box {
     bool missing = false;
-    int handle = 0;  // 0 while the port is not open
+    int handle = 0;     // 0 while the port is not open
+    bool dead = false;  // pulled out while open
     bool rts = false;
     bool dtr = false;
     bool brk = false;
@@ -73,6 +77,9 @@ class SimulatedBoxDriver final : public LineDriver {
   };
 
   Box* Find(int handle);
+  // The box of an open, living handle; null for a handle that is not open or
+  // whose device was pulled out.
+  Box* Alive(int handle);
   // What a line operation on an open port costs the caller.
   void Latency() const;
   bool Powered(Box& box);

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/link/link_reader.h"
 #include "app/shared/page_controls.h"
 #include "app/time_recorder/duration_table.h"
 #include "app/time_recorder/time_curves.h"
@@ -21,7 +22,6 @@
 #include "app/time_recorder/time_page.h"
 #include "components/chart.h"
 #include "device/clock.h"
-#include "device/read_cycle.h"
 
 namespace quarn {
 
@@ -36,7 +36,7 @@ const DurationRow& SelectedRow(const QComboBox& box) {
 
 }  // namespace
 
-TTimePage::TTimePage(QWidget* parent) : QWidget(parent) {
+TTimePage::TTimePage(LinkReader& link, QWidget* parent) : QWidget(parent), link_(link) {
   SetPageBackground(this);
   Build();
   ui_.yttimer = new QTimer(this);
@@ -54,6 +54,7 @@ TTimePage::TTimePage(QWidget* parent) : QWidget(parent) {
     connect(box, &QCheckBox::toggled, this, &TTimePage::CH1Click);
   }
   ui_.ytdiagram->OnPainted = [this](ChartCore&) { ytdiagramPainted(); };
+  client_ = link_.AddClient([this](const LinkReading& reading) { yttimerTick(reading); });
 }
 
 void TTimePage::Create() {
@@ -112,22 +113,32 @@ void TTimePage::timeytChange() {
 }
 
 void TTimePage::yttimerTimer() {
-  const std::array<int, 7> reading = ReadSequence();
-  if (TimeStoreCount_ == 0) RunClock(false);
-  const std::uint32_t t = RunClock(true);
+  link_.Request(client_);
+}
+
+void TTimePage::yttimerTick(const LinkReading& reading) {
+  // Asked for by a run that has ended (Stop) since: not this run's sample.
+  if (!ui_.yttimer->isActive() || !TimeStore_) return;
+  // Without values (the box silent, the device gone) the run goes on, with
+  // a gap in its times; its clock starts with the first kept sample.
+  const bool values = reading.HasValues();
+  if (TimeStoreCount_ == 0 && values) RunClock(false, reading.completedMs);
+  const bool clockRuns = TimeStoreCount_ > 0 || values;
+  const std::uint32_t t = RunClock(true, reading.completedMs);
 
   // A fresh reading of the clock, never earlier than t: every kept time lies
   // below the run's duration.
-  const bool complete =
-      TimeStoreCount_ >= RunPoints_ || RunClock(true) >= static_cast<std::uint32_t>(RunDuration_);
+  const bool complete = TimeStoreCount_ >= RunPoints_ ||
+                        (clockRuns && RunClock(true) >= static_cast<std::uint32_t>(RunDuration_));
   if (complete) {
     // This tick's readings are dropped and the curves stay as drawn.
     EndRun();
     return;
   }
+  if (!values) return;
 
   TimeRecord& record = TimeStore_[TimeStoreCount_];
-  std::copy(reading.begin() + 1, reading.end(), record.begin() + 1);
+  std::copy(reading.raw.begin() + 1, reading.raw.end(), record.begin() + 1);
   record[7] = static_cast<std::int32_t>(t);
   if (TimeStoreCount_ > 0) {
     // A pending repaint runs first, while it still ends at the previous
@@ -150,13 +161,16 @@ void TTimePage::SpeedButton1Click() {
   QGuiApplication::clipboard()->setText(text);
 }
 
-std::uint32_t TTimePage::RunClock(bool read) {
-  const std::uint32_t now = TimeGetTime();
+std::uint32_t TTimePage::RunClock(bool read, std::uint32_t now) {
   if (!read) {
     RunClockStart_ = now;
     return 0;
   }
   return now - RunClockStart_;
+}
+
+std::uint32_t TTimePage::RunClock(bool read) {
+  return RunClock(read, TimeGetTime());
 }
 
 }  // namespace quarn

@@ -17,6 +17,8 @@ class QToolButton;
 
 namespace quarn {
 
+class LinkReader;
+struct LinkReading;
 class TDiagram;
 class TShape;
 
@@ -27,7 +29,7 @@ class TXyPage : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TXyPage(QWidget* parent = nullptr);
+  explicit TXyPage(LinkReader& link, QWidget* parent = nullptr);
 
   struct Ui {
     QFrame* Panel8 = nullptr;
@@ -58,7 +60,9 @@ class TXyPage : public QWidget {
   void CHYChange();
   void XYTIMEChange();
   void Button2Click();
+  // Asks the link for a reading; xytimerTick moves the cursor and records.
   void xytimerTimer();
+  void xytimerTick(const LinkReading& reading);
   void xydiagramPainted();
   void SpeedButton3Click();
 
@@ -77,6 +81,8 @@ class TXyPage : public QWidget {
  private:
   void Build();
 
+  LinkReader& link_;
+  int client_ = -1;
   Ui ui_;
   std::unique_ptr<XyRecord[]> XyStore_;
   std::int32_t XyStoreCount_ = 0;
