@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QThread>
 
 #include "device/clock.h"
 #include "device/port.h"
@@ -33,11 +32,7 @@ std::string DeviceOf(const std::string& settingsText) {
 
 LinkReader::LinkReader(LinkMode mode, QObject* parent) : QObject(parent), mode_(mode) {
   portOpen_ = quarn::PortIsOpen();
-  if (mode_ == LinkMode::Thread) {
-    thread_ = QThread::create([this] { RunLink(); });
-    thread_->setObjectName(QStringLiteral("quarn link"));
-    thread_->start();
-  }
+  if (mode_ == LinkMode::Thread) thread_ = std::thread([this] { RunLink(); });
 }
 
 LinkReader::~LinkReader() {
@@ -111,17 +106,13 @@ void LinkReader::ReleaseBreak() {
 void LinkReader::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
-  if (thread_ == nullptr) return;
+  if (!thread_.joinable()) return;
   {
-    std::unique_lock<std::mutex> lock(mutex_);
+    const std::lock_guard<std::mutex> lock(mutex_);
     quit_ = true;
-    wake_.notify_all();
-    // Through this mutex everything the link did is seen from here on.
-    jobDone_.wait(lock, [this] { return linkEnded_; });
   }
-  thread_->wait();
-  delete thread_;
-  thread_ = nullptr;
+  wake_.notify_all();
+  thread_.join();
 }
 
 bool LinkReader::PortIsOpen() const {
@@ -143,11 +134,7 @@ void LinkReader::RunLink() {
       jobDone_.notify_all();
       continue;
     }
-    if (quit_) {
-      linkEnded_ = true;
-      jobDone_.notify_all();
-      return;
-    }
+    if (quit_) return;
     if (!waiters_.empty() && !link_.stopped) {
       lock.unlock();
       ServeOne();
@@ -300,7 +287,6 @@ void LinkReader::Deliver() {
         for (const int client : outcome.clients) {
           ticks_[static_cast<std::size_t>(client)](outcome.reading);
         }
-        emit Delivered();
         break;
       case Outcome::Kind::Lost:
       case Outcome::Kind::Back:

@@ -9,12 +9,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QObject>
 #include <QString>
-
-class QThread;
 
 namespace quarn {
 
@@ -93,8 +92,6 @@ class LinkReader : public QObject {
   // The held port's device vanished ("COM2"), or it is back and open again.
   void PortLost(const QString& device);
   void PortBack(const QString& device);
-  // A reading was handed to the pages that asked for it.
-  void Delivered();
 
  protected:
   bool event(QEvent* event) override;
@@ -143,7 +140,6 @@ class LinkReader : public QObject {
   std::deque<Outcome> outcomes_;
   bool eventPosted_ = false;
   bool quit_ = false;
-  bool linkEnded_ = false;
   std::atomic<bool> portOpen_ = false;
 
   // The window's side only.
@@ -153,7 +149,9 @@ class LinkReader : public QObject {
   bool serving_ = false;
   bool stopped_ = false;
   bool shutDown_ = false;
-  QThread* thread_ = nullptr;
+  // A standard thread rather than a QThread: ThreadSanitizer checks what a
+  // thread does only when it was started from instrumented code, not Qt's.
+  std::thread thread_;
 };
 
 }  // namespace quarn

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +16,7 @@
 
 #include "app/link/link_reader.h"
 #include "app/overview/overview_page.h"
+#include "app/time_recorder/time_page.h"
 #include "app/window/form1.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/anal.h"
@@ -89,6 +91,21 @@ TEST_F(ThreadedWindow, TheWindowGoesOnWhileTheLinkReads) {
   EXPECT_EQ(form->TabSheet1()->ui().Anal6->Value(), 512);
   form.reset();
   EXPECT_EQ(recorder_.calls.size(), kReadingChanges);
+}
+
+TEST_F(ThreadedWindow, AReadingForARunStoppedMeanwhileIsNotKept) {
+  auto form = Start();
+  TTimePage& page = *form->TabSheet2();
+  page.ui().YTBUTTON->click();  // Start
+  gate_.HoldAt(100);
+  page.yttimerTimer();
+  gate_.reached.acquire();
+  form->TabSheet3()->xytimerTimer();  // shares it, and shows when it is in
+  page.ui().YTBUTTON->click();        // Stop while the reading runs
+  gate_.ReleaseIfHeld();
+  WaitForCursor(*form);
+  EXPECT_EQ(page.TimeStoreCount(), 0);
+  EXPECT_EQ(page.ui().YTBUTTON->text(), QStringLiteral("&Start"));
 }
 
 TEST_F(ThreadedWindow, APortChosenDuringAReadingOpensAfterIt) {
