@@ -373,10 +373,10 @@ TEST_F(Window, WithoutAPortTheOverviewKeepsItsFirstState) {
   for (const TAnal* meter : Meters(*form)) EXPECT_EQ(meter->Value(), 0);
 }
 
-// The adapter is pulled during a time recording and plugged in again: its
-// button loses the mark and gets it back, the run keeps what it had, keeps
-// nothing while the device is away (no zeros) and goes on, with the gap in
-// its times.
+// The adapter is pulled during a time and an XY recording and plugged in
+// again: its button loses the mark and gets it back, the recordings keep what
+// they had, keep nothing while the device is away (no zeros) and go on, the
+// time recording with the gap in its times.
 TEST_F(Window, AnAdapterPulledDuringARecordingIsTakenBackAndTheRunGoesOn) {
   auto form = Start();
   ASSERT_EQ(Marks(*form), "010");
@@ -392,6 +392,10 @@ TEST_F(Window, AnAdapterPulledDuringARecordingIsTakenBackAndTheRunGoesOn) {
   tickAt(0);
   tickAt(20);
   ASSERT_EQ(page.TimeStoreCount(), 2);
+  TXyPage& xy = *form->TabSheet3();
+  xy.ui().Button2->click();  // an XY recording as well
+  xy.xytimerTimer();
+  ASSERT_EQ(xy.XyStoreCount(), 1);
   const std::vector<TimeRecord> before(page.TimeStore(), page.TimeStore() + 2);
   const auto labels = Labels(*form);
 
@@ -405,6 +409,9 @@ TEST_F(Window, AnAdapterPulledDuringARecordingIsTakenBackAndTheRunGoesOn) {
   EXPECT_EQ(page.ui().YTBUTTON->text(), QStringLiteral("&Stop"));
   form->TabSheet1()->Timer1Timer();
   EXPECT_EQ(Labels(*form), labels);
+  xy.xytimerTimer();
+  EXPECT_EQ(xy.XyStoreCount(), 1);
+  EXPECT_EQ(xy.CursorX(), 100.0);
 
   // Back, and a second after it went: opened as at start-up, marked again
   // (the setting stays), and the tick keeps the reading it asked for.
@@ -423,6 +430,9 @@ TEST_F(Window, AnAdapterPulledDuringARecordingIsTakenBackAndTheRunGoesOn) {
   EXPECT_GE(page.TimeStore()[2][7], 1100);  // the gap shows in the times
   tickAt(1300);
   EXPECT_EQ(page.TimeStoreCount(), 4);
+  xy.xytimerTimer();
+  EXPECT_EQ(xy.XyStoreCount(), 2);
+  EXPECT_EQ(xy.CursorX(), 900.0);
 }
 
 // A box that never signals ready (its cable loose at the adapter) shows
