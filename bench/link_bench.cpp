@@ -109,7 +109,9 @@ void BM_EventLoopLatencyUsbLink(benchmark::State& state) {
       }
     });
     const double readingsBefore = link.Readings();
+    const Clock::time_point start = Clock::now();
     link.RunUntil([] { return false; }, 10000);
+    const std::chrono::duration<double> wall = Clock::now() - start;
     stop = true;
     poster.join();
     QCoreApplication::processEvents();  // the last probes
@@ -119,7 +121,7 @@ void BM_EventLoopLatencyUsbLink(benchmark::State& state) {
     state.counters["p50_ms"] = Percentile(latenciesMs, 0.50);
     state.counters["p99_ms"] = Percentile(latenciesMs, 0.99);
     state.counters["max_ms"] = Percentile(latenciesMs, 1.0);
-    state.counters["readings_per_s"] = (link.Readings() - readingsBefore) / 10.0;
+    state.counters["readings_per_s"] = (link.Readings() - readingsBefore) / wall.count();
   }
 }
 BENCHMARK(BM_EventLoopLatencyUsbLink)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

@@ -117,8 +117,8 @@ void TTimePage::yttimerTimer() {
 }
 
 void TTimePage::yttimerTick(const LinkReading& reading) {
-  // Asked for by a run that has ended (Stop) since: not this run's sample.
-  if (!ui_.yttimer->isActive() || !TimeStore_) return;
+  // Asked for by a run that has ended (Stop) since: not a sample of a run.
+  if (ui_.YTBUTTON->text() != kStopCaption || !TimeStore_) return;
   // Without values (the box silent, the device gone) the run goes on, with
   // a gap in its times; its clock starts with the first kept sample.
   const bool values = reading.HasValues();
