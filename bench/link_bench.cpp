@@ -54,8 +54,10 @@ double Percentile(std::vector<double> values, double p) {
 // The window shown on the simulated box (COM2 opened as at start-up).
 class SlowLink {
  public:
-  explicit SlowLink(int latencyUs) {
+  // conversionMs: how long the box keeps DSR low after each cycle.
+  explicit SlowLink(int latencyUs, std::uint32_t conversionMs = 0) {
     box_.SetLatencyUs(static_cast<std::uint32_t>(latencyUs));
+    box_.SetConversionMs(conversionMs);
     form_ = std::make_unique<TForm1>(dir_.filePath(QStringLiteral("QUARN610.INI")));
     form_->show();
     QCoreApplication::processEvents();
@@ -125,6 +127,21 @@ void BM_EventLoopLatencyUsbLink(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EventLoopLatencyUsbLink)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// A box that never signals ready (cable loose) on a fast link, with the
+// overview (every 50 ms) and the XY page (every 100 ms) asking: what the
+// waits for DSR cost the processor.
+void BM_SilentBoxIdle(benchmark::State& state) {
+  for (auto _ : state) {
+    SlowLink link(kMotherboardLatencyUs, 60000);  // DSR low through every wait
+    const double cpuBefore = ProcessCpuSeconds();
+    const Clock::time_point start = Clock::now();
+    link.RunUntil([] { return false; }, 5000);
+    const std::chrono::duration<double> wall = Clock::now() - start;
+    state.counters["cpu_percent"] = 100.0 * (ProcessCpuSeconds() - cpuBefore) / wall.count();
+  }
+}
+BENCHMARK(BM_SilentBoxIdle)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // A ten-second run of the time recorder (20 ms interval) with its page in
 // front and the XY page's timer running (every 100 ms), as the user has it.
