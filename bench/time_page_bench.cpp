@@ -51,7 +51,8 @@ class Page {
  public:
   Page() {
     box_.SetConversionMs(0);
-    form_ = std::make_unique<TForm1>(dir_.filePath(QStringLiteral("QUARN610.INI")));
+    form_ =
+        std::make_unique<TForm1>(dir_.filePath(QStringLiteral("QUARN610.INI")), LinkMode::Inline);
     form_->show();
     form_->TabSheet3()->ui().xytimer->stop();
     form_->PageControl1()->setCurrentWidget(form_->TabSheet2());

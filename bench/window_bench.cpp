@@ -43,10 +43,11 @@ void BM_FirstWindowMemory(benchmark::State& state) {
   QTemporaryDir dir;
   for (auto _ : state) {
     const double before = ResidentBytes();
-    quarn::TForm1 form(dir.filePath("QUARN610.INI"));
-    form.show();
+    auto form = std::make_unique<quarn::TForm1>(dir.filePath("QUARN610.INI"));
+    form->show();
     QCoreApplication::processEvents();
     state.counters["rss_growth_MiB"] = (ResidentBytes() - before) / (1024.0 * 1024.0);
+    form.reset();  // the link's thread ends with the window
     quarn::ClosePort();
   }
 }
@@ -61,7 +62,7 @@ void BM_OverviewTick(benchmark::State& state) {
   box.SetConversionMs(0);
   const quarn::ScopedLineDriver link(&box);
   QTemporaryDir dir;
-  quarn::TForm1 form(dir.filePath("QUARN610.INI"));
+  quarn::TForm1 form(dir.filePath("QUARN610.INI"), quarn::LinkMode::Inline);
   form.FormShow();  // opens COM2
   const auto lowSignal = SimulatedBoxDriver::ConstantSignal(low);
   const auto highSignal = SimulatedBoxDriver::ConstantSignal(high);

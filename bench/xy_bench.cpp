@@ -31,7 +31,7 @@ void BM_XyTickRecording(benchmark::State& state) {
   quarn::OpenPort("COM2:9600,N,8,1");
   quarn::SetBreak(true);
   QTemporaryDir dir;
-  quarn::TForm1 form(dir.filePath("QUARN610.INI"));
+  quarn::TForm1 form(dir.filePath("QUARN610.INI"), quarn::LinkMode::Inline);
   form.TabSheet3()->ui().xytimer->stop();
   form.TabSheet1()->ui().Timer1->stop();
   form.TabSheet3()->ui().xydiagram->resize(619, 392);

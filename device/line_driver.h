@@ -62,6 +62,15 @@ class LineDriver {
   virtual bool ModemStatus(int handle, unsigned* bits) = 0;
   // Why the most recent line call that returned false failed.
   virtual LineFault LastFault() const { return LineFault::Failed; }
+
+  // True once a call on this handle failed because the device itself went
+  // away (a USB adapter pulled out; on POSIX EIO, ENXIO or ENODEV). The
+  // handle stays dead until it is closed; the device may open again later.
+  // Not a line operation: it asks the driver, not the device.
+  virtual bool Gone(int handle) const {
+    static_cast<void>(handle);
+    return false;
+  }
 };
 
 // Passes every call on to another driver. A wrapper that watches some calls
@@ -83,6 +92,7 @@ class ForwardingLineDriver : public LineDriver {
   bool SetBreak(int handle, bool on) override { return inner_.SetBreak(handle, on); }
   bool ModemStatus(int handle, unsigned* bits) override { return inner_.ModemStatus(handle, bits); }
   LineFault LastFault() const override { return inner_.LastFault(); }
+  bool Gone(int handle) const override { return inner_.Gone(handle); }
 
  protected:
   LineDriver& inner() { return inner_; }

@@ -20,6 +20,7 @@ LineFault g_portFault = LineFault::None;
 std::map<std::string, std::uint32_t> g_settleByPort;
 std::uint32_t g_settleUs = 0;
 bool g_linesMoved = false;  // a line changed since the last status read
+StatusTally g_tally;
 
 std::string Trim(const std::string& text) {
   std::size_t begin = 0;
@@ -58,6 +59,15 @@ bool Noted(bool ok) {
 std::size_t DeviceNameLength(const std::string& settingsText) {
   const std::size_t colon = settingsText.find(':');
   return colon != std::string::npos ? colon : std::min<std::size_t>(settingsText.size(), 4);
+}
+
+// One status query, counted in the tally; false when unreadable.
+bool QueryStatus(unsigned* bits) {
+  ++g_tally.reads;
+  SettleBeforeStatus();
+  if (g_driver != nullptr && Noted(g_driver->ModemStatus(g_portHandle, bits))) return true;
+  ++g_tally.unreadable;
+  return false;
 }
 
 }  // namespace
@@ -179,8 +189,7 @@ void SetBreak(bool on) {
 
 int ReadCts() {
   unsigned bits = 0;
-  SettleBeforeStatus();
-  if (g_driver == nullptr || !Noted(g_driver->ModemStatus(g_portHandle, &bits))) return 0;
+  if (!QueryStatus(&bits)) return 0;
   return (bits & kStatusCts) != 0 ? 1 : 0;
 }
 
@@ -188,9 +197,20 @@ int ReadDsr() {
   // Unreadable status counts as ready, so a cycle without a port does not
   // busy-wait for a signal that cannot come.
   unsigned bits = 0;
-  SettleBeforeStatus();
-  if (g_driver == nullptr || !Noted(g_driver->ModemStatus(g_portHandle, &bits))) return 1;
-  return (bits & kStatusDsr) != 0 ? 1 : 0;
+  if (!QueryStatus(&bits)) return 1;
+  if ((bits & kStatusDsr) == 0) return 0;
+  ++g_tally.ready;
+  return 1;
+}
+
+bool PortGone() {
+  return g_portHandle != 0 && g_driver != nullptr && g_driver->Gone(g_portHandle);
+}
+
+StatusTally TakeStatusTally() {
+  const StatusTally tally = g_tally;
+  g_tally = StatusTally{};
+  return tally;
 }
 
 void DelayMs(std::uint32_t ms) {

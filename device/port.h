@@ -41,6 +41,19 @@ void SetBreak(bool on);
 int ReadCts();
 int ReadDsr();
 
+// Whether the held port's device has gone away (LineDriver::Gone).
+bool PortGone();
+
+// What the status reads of ReadCts and ReadDsr found since the last
+// TakeStatusTally: how many there were, how many could not be read, and how
+// often ReadDsr found the box ready. Tells a silent box from an answering one.
+struct StatusTally {
+  int reads = 0;
+  int unreadable = 0;
+  int ready = 0;
+};
+StatusTally TakeStatusTally();
+
 void DelayMs(std::uint32_t ms);
 // Busy-waits us microseconds on the microsecond clock; 0 returns at once
 // without reading it.

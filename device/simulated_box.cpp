@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -73,7 +75,27 @@ void SimulatedBoxDriver::SetCachedStatusUs(std::uint32_t us) {
   cachedStatusUs_ = us;
 }
 void SimulatedBoxDriver::SetMissing(const std::string& deviceName, bool missing) {
-  boxes_[deviceName].missing = missing;
+  Box& box = boxes_[deviceName];
+  box.missing = missing;
+  if (missing && box.handle != 0) box.dead = true;
+}
+
+void SimulatedBoxDriver::SetLatencyUs(std::uint32_t us) {
+  latencyUs_ = us;
+}
+
+void SimulatedBoxDriver::Latency() const {
+  if (latencyUs_ == 0) return;
+  const auto duration = std::chrono::microseconds(latencyUs_);
+  // A control transfer leaves the processor to others while it waits; a
+  // short system call keeps it busy.
+  if (latencyUs_ >= kSleepingLatencyUs) {
+    std::this_thread::sleep_for(duration);
+    return;
+  }
+  const auto end = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < end) {
+  }
 }
 
 SimulatedBoxDriver::Box* SimulatedBoxDriver::Find(int handle) {
@@ -82,6 +104,20 @@ SimulatedBoxDriver::Box* SimulatedBoxDriver::Find(int handle) {
     if (box.handle == handle) return &box;
   }
   return nullptr;
+}
+
+SimulatedBoxDriver::Box* SimulatedBoxDriver::Alive(int handle) {
+  Box* box = Find(handle);
+  if (box != nullptr && !box->dead) return box;
+  lastFault_ = box != nullptr ? LineFault::Gone : LineFault::Failed;
+  return nullptr;
+}
+
+bool SimulatedBoxDriver::Gone(int handle) const {
+  for (const auto& [name, box] : boxes_) {
+    if (handle > 0 && box.handle == handle) return box.dead;
+  }
+  return false;
 }
 
 bool SimulatedBoxDriver::Powered(Box& box) {
@@ -142,12 +178,12 @@ int SimulatedBoxDriver::Open(const std::string& deviceName, OpenStatus* why) {
 
 bool SimulatedBoxDriver::Configure(int handle, const LineSettings&) {
   ++calls_;
-  return Find(handle) != nullptr;
+  return Alive(handle) != nullptr;
 }
 
 bool SimulatedBoxDriver::SetTimeouts(int handle) {
   ++calls_;
-  return Find(handle) != nullptr;
+  return Alive(handle) != nullptr;
 }
 
 void SimulatedBoxDriver::Close(int handle) {
@@ -157,8 +193,9 @@ void SimulatedBoxDriver::Close(int handle) {
 
 bool SimulatedBoxDriver::SetRts(int handle, bool on) {
   ++calls_;
-  Box* box = Find(handle);
+  Box* box = Alive(handle);
   if (box == nullptr) return false;
+  Latency();
   Report(*box);
   box->rts = on;
   return true;
@@ -166,8 +203,9 @@ bool SimulatedBoxDriver::SetRts(int handle, bool on) {
 
 bool SimulatedBoxDriver::SetDtr(int handle, bool on) {
   ++calls_;
-  Box* box = Find(handle);
+  Box* box = Alive(handle);
   if (box == nullptr) return false;
+  Latency();
   Report(*box);
   const bool rising = on && !box->dtr;
   box->dtr = on;
@@ -177,8 +215,9 @@ bool SimulatedBoxDriver::SetDtr(int handle, bool on) {
 
 bool SimulatedBoxDriver::SetBreak(int handle, bool on) {
   ++calls_;
-  Box* box = Find(handle);
+  Box* box = Alive(handle);
   if (box == nullptr) return false;
+  Latency();
   Report(*box);
   if (on && !box->brk) box->breakSince = TimeGetTime();
   if (!on) box->poweredUp = false;
@@ -189,8 +228,9 @@ bool SimulatedBoxDriver::SetBreak(int handle, bool on) {
 
 bool SimulatedBoxDriver::ModemStatus(int handle, unsigned* bits) {
   ++calls_;
-  Box* box = Find(handle);
+  Box* box = Alive(handle);
   if (box == nullptr) return false;
+  Latency();
   if (cachedStatusUs_ == 0) {
     *bits = LiveStatus(*box);
     return true;

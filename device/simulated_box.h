@@ -36,11 +36,18 @@ class SimulatedBoxDriver final : public LineDriver {
   // the last report. 0: every read sees the lines as they are.
   void SetCachedStatusUs(std::uint32_t us);
   std::uint32_t CachedStatusUs() const { return cachedStatusUs_; }
-  // Port names that fail to open, to model a missing device.
+  // Port names that fail to open, to model a missing device. A port made
+  // missing while open is a pulled USB adapter: its handle is dead (every
+  // call fails, Gone) until closed, and it opens again once back.
   void SetMissing(const std::string& deviceName, bool missing);
+  // Microseconds every line operation takes (0: none). A USB serial adapter
+  // spends about 1000 on each control transfer; a motherboard port a few.
+  void SetLatencyUs(std::uint32_t us);
 
   // Milliseconds after the break is set before the box answers.
   static constexpr std::uint32_t kPowerUpMs = 20;
+  // Latencies from here up sleep; shorter ones spin.
+  static constexpr std::uint32_t kSleepingLatencyUs = 100;
 
   // Every call the driver received, for benchmarks and tests.
   std::uint64_t CallCount() const { return calls_; }
@@ -53,12 +60,15 @@ class SimulatedBoxDriver final : public LineDriver {
   bool SetDtr(int handle, bool on) override;
   bool SetBreak(int handle, bool on) override;
   bool ModemStatus(int handle, unsigned* bits) override;
+  LineFault LastFault() const override { return lastFault_; }
+  bool Gone(int handle) const override;
 
  private:
   // One box on the far end of one port, seen from the box's side.
   struct Box {
     bool missing = false;
-    int handle = 0;  // 0 while the port is not open
+    int handle = 0;     // 0 while the port is not open
+    bool dead = false;  // pulled out while open
     bool rts = false;
     bool dtr = false;
     bool brk = false;
@@ -75,6 +85,11 @@ class SimulatedBoxDriver final : public LineDriver {
   };
 
   Box* Find(int handle);
+  // The box of an open, living handle; null for a handle that is not open or
+  // whose device was pulled out.
+  Box* Alive(int handle);
+  // What a line operation on an open port costs the caller.
+  void Latency() const;
   bool Powered(Box& box);
   void ClockIn(Box& box);
   unsigned LiveStatus(Box& box);
@@ -84,6 +99,8 @@ class SimulatedBoxDriver final : public LineDriver {
   Signal signal_;
   std::uint32_t conversionMs_ = 0;
   std::uint32_t cachedStatusUs_ = 0;
+  std::uint32_t latencyUs_ = 0;
+  LineFault lastFault_ = LineFault::None;
   std::map<std::string, Box> boxes_;
   int nextHandle_ = 1;
   std::uint64_t calls_ = 0;

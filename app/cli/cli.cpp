@@ -33,8 +33,10 @@ const QString kSettleKey = QStringLiteral("Settle");
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  quarn610 [--simulate[=R2,R3,R4,R5,R6,R7]] [--port COMn=DEVICE]... [--settings FILE]\n"
-    "  quarn610 read [--simulate[=R2,...,R7]] [--port COMn=DEVICE]... [--settings FILE] [COMn]\n"
+    "  quarn610 [--simulate[=R2,R3,R4,R5,R6,R7] [--simulate-latency=US]] [--port COMn=DEVICE]...\n"
+    "           [--settings FILE]\n"
+    "  quarn610 read [--simulate[=R2,...,R7] [--simulate-latency=US]] [--port COMn=DEVICE]...\n"
+    "                [--settings FILE] [COMn]\n"
     "  quarn610 record [--interval MS] [--duration D | --count N] [--format text|csv]\n"
     "                  [--output FILE] [--force] [--simulate[=...]] [--port COMn=DEVICE]...\n"
     "                  [--settings FILE] [COMn]\n"
@@ -59,6 +61,8 @@ constexpr const char* kHelp =
     "  --simulate             a simulated box on every port, with moving demo signals\n"
     "  --simulate=R2,...,R7   a simulated box with constant raw readings (0..1023)\n"
     "                         on terminals 2 to 7\n"
+    "  --simulate-latency=US  every line operation of the simulated box takes US\n"
+    "                         microseconds (about 1000 on a USB serial adapter)\n"
     "  --simulate-cached-status=US\n"
     "                         the simulated box's status reaches the program only every\n"
     "                         US microseconds, as through a CH340 or PL2303 adapter\n"
@@ -132,6 +136,7 @@ struct CommandLine {
   std::uint32_t cachedStatusUs = 0;
   std::optional<std::uint32_t> settleUs;
   std::optional<std::array<int, 6>> constantReadings;
+  std::optional<std::uint32_t> latencyUs;
   std::map<std::string, std::string> ports;  // COMn -> device
   QString settingsFile;
   std::string readPort;       // empty: the one the settings remember
@@ -181,6 +186,13 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
         *error = "--simulate: " + why;
         return false;
       }
+    } else if (arg.startsWith(QLatin1String("--simulate-latency="))) {
+      std::string why;
+      cl->latencyUs = ParseSimulatedLatency(arg.mid(19).toStdString(), &why);
+      if (!cl->latencyUs) {
+        *error = "--simulate-latency: " + why;
+        return false;
+      }
     } else {
       rest.append(arg);
     }
@@ -216,6 +228,10 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
       return false;
     }
     cl->ports[name] = device;
+  }
+  if (cl->latencyUs && !cl->simulate) {
+    *error = "--simulate-latency slows the simulated box and needs --simulate";
+    return false;
   }
   if (cl->simulate && !cl->ports.empty()) {
     *error = "--port maps real devices and cannot be combined with --simulate";
@@ -393,6 +409,7 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
         cl.constantReadings ? SimulatedBoxDriver::ConstantSignal(*cl.constantReadings)
                             : SimulatedBoxDriver::DemoSignal());
     box->SetCachedStatusUs(cl.cachedStatusUs);
+    box->SetLatencyUs(cl.latencyUs.value_or(0));
     driver = std::move(box);
   } else {
     auto real = std::make_unique<SystemLineDriver>();

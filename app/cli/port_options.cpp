@@ -118,4 +118,8 @@ std::optional<std::uint32_t> ParseMicroseconds(const std::string& text, std::uin
   return static_cast<std::uint32_t>(value);
 }
 
+std::optional<std::uint32_t> ParseSimulatedLatency(const std::string& text, std::string* error) {
+  return ParseMicroseconds(text, kMaxSimulatedLatencyUs, error);
+}
+
 }  // namespace quarn

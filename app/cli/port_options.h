@@ -22,5 +22,9 @@ std::optional<std::array<int, 6>> ParseSimulatedReadings(const std::string& text
 // A whole number of microseconds 0..max; otherwise nullopt and a message.
 std::optional<std::uint32_t> ParseMicroseconds(const std::string& text, std::uint32_t max,
                                                std::string* error);
+// Microseconds per line operation of the simulated box: a whole number
+// 0..kMaxSimulatedLatencyUs; otherwise nullopt and a message in *error.
+inline constexpr std::uint32_t kMaxSimulatedLatencyUs = 1000000;
+std::optional<std::uint32_t> ParseSimulatedLatency(const std::string& text, std::string* error);
 
 }  // namespace quarn

@@ -8,15 +8,15 @@
 #include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
+#include "app/link/link_reader.h"
 #include "app/overview/overview_label.h"
 #include "app/overview/overview_page.h"
 #include "app/shared/page_controls.h"
 #include "components/anal.h"
 #include "components/shape.h"
-#include "device/port.h"
-#include "device/read_cycle.h"
 #include "device/terminals.h"
 
 namespace quarn {
@@ -63,11 +63,22 @@ QRadioButton* NewPortButton(QWidget* parent, int n) {
 
 }  // namespace
 
-TOverviewPage::TOverviewPage(QWidget* parent) : QWidget(parent) {
+TOverviewPage::TOverviewPage(LinkReader& link, QWidget* parent) : QWidget(parent), link_(link) {
   SetPageBackground(this);
   Build();
   ui_.Timer1 = new QTimer(this);
   connect(ui_.Timer1, &QTimer::timeout, this, &TOverviewPage::Timer1Timer);
+  client_ = link_.AddClient([this](const LinkReading& reading) { Timer1Tick(reading); });
+  connect(&link_, &LinkReader::PortLost, this, [this](const QString& device) {
+    if (QRadioButton* button = PortButton(device)) Unmark(button);
+  });
+  connect(&link_, &LinkReader::PortBack, this, [this](const QString& device) {
+    // Back as it was: the mark without a click (the link has opened it).
+    if (QRadioButton* button = PortButton(device)) {
+      const QSignalBlocker quiet(button);
+      button->setChecked(true);
+    }
+  });
   // A port button's click event comes with its mark, from the user or from
   // code, as on the original platform; unmarking runs nothing.
   for (int n = 1; n <= 3; ++n) {
@@ -165,6 +176,20 @@ QRadioButton* TOverviewPage::PortButton(int n) const {
   return n == 1 ? ui_.COM1 : n == 2 ? ui_.COM2 : ui_.COM3;
 }
 
+QRadioButton* TOverviewPage::PortButton(const QString& device) const {
+  for (int n = 1; n <= 3; ++n) {
+    if (device == QStringLiteral("COM%1").arg(n)) return PortButton(n);
+  }
+  return nullptr;
+}
+
+void TOverviewPage::Unmark(QRadioButton* button) {
+  // A marked radio button of a group refuses to lose its mark by itself.
+  button->setAutoExclusive(false);
+  button->setChecked(false);
+  button->setAutoExclusive(true);
+}
+
 void TOverviewPage::COM1Click() {
   PortButtonClick(1);
 }
@@ -176,22 +201,17 @@ void TOverviewPage::COM3Click() {
 }
 
 void TOverviewPage::PortButtonClick(int n) {
-  const int result = OpenPort("COM" + std::to_string(n) + ":9600,N,8,1");
+  const int result = link_.Open("COM" + std::to_string(n) + ":9600,N,8,1");
   QRadioButton* button = PortButton(n);
   if (result > 0) {
     // Marking an unmarked button runs this handler once more, nested, as the
     // platform's radio button does; the end state is that of one run.
     button->setChecked(true);
   } else if (button->isChecked()) {
-    // A marked radio button of a group refuses to lose its mark by itself.
-    button->setAutoExclusive(false);
-    button->setChecked(false);
-    button->setAutoExclusive(true);
+    Unmark(button);
   }
   if (button->isChecked()) emit PortMarked(n);
-  SetDtr(false);
-  SetRts(false);
-  SetBreak(true);
+  link_.PutLinesAtRest();
 }
 
 void TOverviewPage::SetRefreshInterval(int ms) {
@@ -214,15 +234,20 @@ void TOverviewPage::StopTimer() {
 }
 
 void TOverviewPage::Timer1Timer() {
-  if (!PortIsOpen()) return;
-  ReadChannel(0);        // primes the converter; its result is stale
+  if (!link_.PortIsOpen()) return;
+  link_.Request(client_);
+}
+
+void TOverviewPage::Timer1Tick(const LinkReading& reading) {
+  // Only what the box said: not the zeros of a port closed meanwhile, nor a
+  // silent box or a vanished device.
+  if (reading.state != LinkState::Answering) return;
   const QLocale locale;  // the user's, unless the program set another
   const auto meters = Meters();
   const auto labels = ValueLabels();
-  // Channel by channel rather than one read sequence: each meter moves as
-  // soon as its reading is in, before the next cycle starts.
+  // Terminal by terminal: meter, then label, in reading order.
   for (int k = 1; k <= 6; ++k) {
-    const int raw = ReadChannel(k);
+    const int raw = reading.raw[static_cast<std::size_t>(k)];
     meters[k - 1]->SetValue(raw);
     const double volts = RawToVolts(k + 1, raw);
     SetValueText(labels[k - 1], OverviewLabelText(volts, locale));

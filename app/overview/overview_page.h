@@ -12,6 +12,8 @@ class QTimer;
 
 namespace quarn {
 
+class LinkReader;
+struct LinkReading;
 class TAnal;
 class TShape;
 
@@ -20,12 +22,13 @@ class TShape;
 //
 // The port group lives here: its buttons sit on this page and the whole of
 // a click (open, mark, lines at rest) is one handler. What outlives the
-// click, remembering the port, is the window's: it hears PortMarked.
+// click, remembering the port, is the window's: it hears PortMarked. A port
+// whose device vanishes loses its mark until the link has it back.
 class TOverviewPage : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TOverviewPage(QWidget* parent = nullptr);
+  explicit TOverviewPage(LinkReader& link, QWidget* parent = nullptr);
 
   struct Ui {
     QLabel* Label13 = nullptr;  // title shadow
@@ -73,7 +76,9 @@ class TOverviewPage : public QWidget {
   void COM3Click();
   // The port button handler for COMn (1..3).
   void PortButtonClick(int n);
+  // Asks the link for a reading while a port is held; Timer1Tick shows it.
   void Timer1Timer();
+  void Timer1Tick(const LinkReading& reading);
 
   // The refresh interval in ms; 0 never refreshes.
   void SetRefreshInterval(int ms);
@@ -90,10 +95,16 @@ class TOverviewPage : public QWidget {
  private:
   void Build();
   QRadioButton* PortButton(int n) const;
+  // The button of a device name ("COM2"), or null.
+  QRadioButton* PortButton(const QString& device) const;
+  // Takes the mark off a button without running its click.
+  static void Unmark(QRadioButton* button);
   // Meters and value labels of terminals 2..7, in reading order.
   std::array<TAnal*, 6> Meters() const;
   std::array<QLabel*, 6> ValueLabels() const;
 
+  LinkReader& link_;
+  int client_ = -1;
   Ui ui_;
   bool timer1Enabled_ = false;
 };

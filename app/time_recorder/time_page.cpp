@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/link/link_reader.h"
 #include "app/shared/chart_export.h"
 #include "app/shared/page_controls.h"
 #include "app/time_recorder/duration_table.h"
@@ -22,7 +23,6 @@
 #include "app/time_recorder/time_page.h"
 #include "components/chart.h"
 #include "device/clock.h"
-#include "device/read_cycle.h"
 
 namespace quarn {
 
@@ -37,7 +37,7 @@ const DurationRow& SelectedRow(const QComboBox& box) {
 
 }  // namespace
 
-TTimePage::TTimePage(QWidget* parent) : QWidget(parent) {
+TTimePage::TTimePage(LinkReader& link, QWidget* parent) : QWidget(parent), link_(link) {
   SetPageBackground(this);
   Build();
   ui_.yttimer = new QTimer(this);
@@ -58,6 +58,7 @@ TTimePage::TTimePage(QWidget* parent) : QWidget(parent) {
   saveActions_ = new ChartSaveActions(
       ui_.ytdiagram, QStringLiteral("Zeit"), [this] { return ExportText(); },
       [this] { return ChartPicture(); });
+  client_ = link_.AddClient([this](const LinkReading& reading) { yttimerTick(reading); });
 }
 
 void TTimePage::Create() {
@@ -116,22 +117,32 @@ void TTimePage::timeytChange() {
 }
 
 void TTimePage::yttimerTimer() {
-  const std::array<int, 7> reading = ReadSequence();
-  if (TimeStoreCount_ == 0) RunClock(false);
-  const std::uint32_t t = RunClock(true);
+  link_.Request(client_);
+}
+
+void TTimePage::yttimerTick(const LinkReading& reading) {
+  // Asked for by a run that has ended (Stop) since: not a sample of a run.
+  if (ui_.YTBUTTON->text() != kStopCaption || !TimeStore_) return;
+  // Without values (the box silent, the device gone) the run goes on, with
+  // a gap in its times; its clock starts with the first kept sample.
+  const bool values = reading.HasValues();
+  if (TimeStoreCount_ == 0 && values) RunClock(false, reading.completedMs);
+  const bool clockRuns = TimeStoreCount_ > 0 || values;
+  const std::uint32_t t = RunClock(true, reading.completedMs);
 
   // A fresh reading of the clock, never earlier than t: every kept time lies
   // below the run's duration.
-  const bool complete =
-      TimeStoreCount_ >= RunPoints_ || RunClock(true) >= static_cast<std::uint32_t>(RunDuration_);
+  const bool complete = TimeStoreCount_ >= RunPoints_ ||
+                        (clockRuns && RunClock(true) >= static_cast<std::uint32_t>(RunDuration_));
   if (complete) {
     // This tick's readings are dropped and the curves stay as drawn.
     EndRun();
     return;
   }
+  if (!values) return;
 
   TimeRecord& record = TimeStore_[TimeStoreCount_];
-  std::copy(reading.begin() + 1, reading.end(), record.begin() + 1);
+  std::copy(reading.raw.begin() + 1, reading.raw.end(), record.begin() + 1);
   record[7] = static_cast<std::int32_t>(t);
   if (TimeStoreCount_ > 0) {
     // A pending repaint runs first, while it still ends at the previous
@@ -163,13 +174,16 @@ QImage TTimePage::ChartPicture() {
   return ui_.ytdiagram->Surface().copy();
 }
 
-std::uint32_t TTimePage::RunClock(bool read) {
-  const std::uint32_t now = TimeGetTime();
+std::uint32_t TTimePage::RunClock(bool read, std::uint32_t now) {
   if (!read) {
     RunClockStart_ = now;
     return 0;
   }
   return now - RunClockStart_;
+}
+
+std::uint32_t TTimePage::RunClock(bool read) {
+  return RunClock(read, TimeGetTime());
 }
 
 }  // namespace quarn

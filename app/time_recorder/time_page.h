@@ -20,6 +20,8 @@ class QToolButton;
 namespace quarn {
 
 class ChartSaveActions;
+class LinkReader;
+struct LinkReading;
 class TDia3;
 
 // The time recorder page, TabSheet2: a run of all six terminals over the
@@ -28,7 +30,7 @@ class TTimePage : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TTimePage(QWidget* parent = nullptr);
+  explicit TTimePage(LinkReader& link, QWidget* parent = nullptr);
 
   struct Ui {
     QFrame* Panel7 = nullptr;
@@ -57,7 +59,9 @@ class TTimePage : public QWidget {
   void CH1Click();
   void YTBUTTONClick();
   void timeytChange();
+  // Asks the link for a reading; yttimerTick samples it.
   void yttimerTimer();
+  void yttimerTick(const LinkReading& reading);
   void ytdiagramPainted();
   void SpeedButton1Click();
   // What the copy button copies.
@@ -67,7 +71,10 @@ class TTimePage : public QWidget {
   // The chart's context menu: saving the text and the picture.
   ChartSaveActions& SaveActions() const { return *saveActions_; }
   // false: remembers the clock as the run's start and gives 0; true: the
-  // milliseconds since then, right across the clock's wrap.
+  // false: remembers the clock reading `now` as the run's start and gives 0;
+  // true: the milliseconds from the start to `now`, right across the
+  // clock's wrap. Without `now`, the clock as it reads at the call.
+  std::uint32_t RunClock(bool read, std::uint32_t now);
   std::uint32_t RunClock(bool read);
 
   // Records 0..TimeStoreCount()-1 of the current or last run; null before
@@ -86,6 +93,8 @@ class TTimePage : public QWidget {
   // Back to Start: the timer stops and the duration can be chosen again.
   void EndRun();
 
+  LinkReader& link_;
+  int client_ = -1;
   Ui ui_;
   ChartSaveActions* saveActions_ = nullptr;
   std::unique_ptr<TimeRecord[]> TimeStore_;

@@ -12,7 +12,6 @@
 #include "app/shared/chart_export.h"
 #include "app/time_recorder/time_page.h"
 #include "app/xy_recorder/xy_page.h"
-#include "device/port.h"
 
 namespace quarn {
 
@@ -24,8 +23,8 @@ const QString kSaveFolderKey = QStringLiteral("SaveFolder");
 
 }  // namespace
 
-TForm1::TForm1(const QString& settingsPath, QWidget* parent)
-    : QWidget(parent), settings_(settingsPath) {
+TForm1::TForm1(const QString& settingsPath, LinkMode linkMode, QWidget* parent)
+    : QWidget(parent), settings_(settingsPath), link_(linkMode) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Testprogramm für das Quarn 6/10"));
   QFont font(QStringLiteral("MS Sans Serif"));
@@ -37,9 +36,9 @@ TForm1::TForm1(const QString& settingsPath, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(PageControl1_);
   // Made as children of the window, so they build with its font.
-  TabSheet1_ = new TOverviewPage(this);
-  TabSheet2_ = new TTimePage(this);
-  TabSheet3_ = new TXyPage(this);
+  TabSheet1_ = new TOverviewPage(link_, this);
+  TabSheet2_ = new TTimePage(link_, this);
+  TabSheet3_ = new TXyPage(link_, this);
   PageControl1_->addTab(TabSheet1_, QStringLiteral("&Übersicht"));
   PageControl1_->addTab(TabSheet2_, QStringLiteral("&Zeit-Diagramm"));
   PageControl1_->addTab(TabSheet3_, QStringLiteral("&XY-Diagramm"));
@@ -80,10 +79,12 @@ void TForm1::PageControl1Change() {
 }
 
 void TForm1::FormClose() {
-  SetBreak(false);
+  link_.ReleaseBreak();
 }
 
 void TForm1::FormDestroy() {
+  // The reading in flight ends first; no tick runs after the stores are gone.
+  link_.Shutdown();
   StopTimers();
   TabSheet2_->Destroy();
   TabSheet3_->Destroy();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/link/link_reader.h"
 #include "app/window/settings.h"
 
 class QTabWidget;
@@ -15,15 +16,20 @@ class TXyPage;
 
 // The main window, object Form1: the tab control with its three pages, the
 // settings file, the outer size and the Enter key. Each page owns its
-// controls, timer, state and handlers.
+// controls, timer, state and handlers; the window owns the link reader
+// through which the pages read the box and open the port.
 class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
   // Builds every page, then runs FormCreate. settingsPath names the settings
-  // file (empty: Settings::DefaultPath()).
-  explicit TForm1(const QString& settingsPath = QString(), QWidget* parent = nullptr);
+  // file (empty: Settings::DefaultPath()). The link reads on a thread of its
+  // own unless told to read inline (tests).
+  explicit TForm1(const QString& settingsPath = QString(), LinkMode linkMode = LinkMode::Thread,
+                  QWidget* parent = nullptr);
   ~TForm1() override;
+
+  LinkReader& Link() { return link_; }
 
   QTabWidget* PageControl1() const { return PageControl1_; }
   TOverviewPage* TabSheet1() const { return TabSheet1_; }
@@ -50,6 +56,8 @@ class TForm1 : public QWidget {
   void FitOuterSize();
 
   Settings settings_;
+  // Made before the pages, which keep a reference to it.
+  LinkReader link_;
   QTabWidget* PageControl1_ = nullptr;
   TOverviewPage* TabSheet1_ = nullptr;
   TTimePage* TabSheet2_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/link/link_reader.h"
 #include "app/shared/chart_export.h"
 #include "app/shared/page_controls.h"
 #include "app/xy_recorder/xy_axis_and_speed.h"
@@ -18,7 +19,6 @@
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
 #include "components/shape.h"
-#include "device/read_cycle.h"
 #include "device/terminals.h"
 
 namespace quarn {
@@ -59,7 +59,7 @@ void SetAxis(TDiagram& chart, int t, SetCaption setCaption, SetMax setMax, SetMi
 
 }  // namespace
 
-TXyPage::TXyPage(QWidget* parent) : QWidget(parent) {
+TXyPage::TXyPage(LinkReader& link, QWidget* parent) : QWidget(parent), link_(link) {
   SetPageBackground(this);
   Build();
   // It runs from creation to the end, on every page.
@@ -77,6 +77,7 @@ TXyPage::TXyPage(QWidget* parent) : QWidget(parent) {
   saveActions_ = new ChartSaveActions(
       ui_.xydiagram, QStringLiteral("XY"), [this] { return ExportText(); },
       [this] { return ChartPicture(); });
+  client_ = link_.AddClient([this](const LinkReading& reading) { xytimerTick(reading); });
 }
 
 void TXyPage::Create() {
@@ -128,11 +129,16 @@ void TXyPage::Button2Click() {
 }
 
 void TXyPage::xytimerTimer() {
+  link_.Request(client_);
+}
+
+void TXyPage::xytimerTick(const LinkReading& reading) {
+  // No values, no move: the cursor stays where the box last was seen.
+  if (!reading.HasValues() || !XyStore_) return;
   const int tx = ui_.CHX->value();
   const int ty = ui_.CHY->value();
-  const std::array<int, 7> raw = ReadSequence();
-  const int x = raw[static_cast<std::size_t>(tx - 1)];
-  const int y = raw[static_cast<std::size_t>(ty - 1)];
+  const int x = reading.raw[static_cast<std::size_t>(tx - 1)];
+  const int y = reading.raw[static_cast<std::size_t>(ty - 1)];
 
   // Taking the canvas carries out a pending paint first: before the pen goes
   // to XOR, and before the cursor state is read, since that paint wipes the

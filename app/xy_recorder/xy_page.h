@@ -20,6 +20,8 @@ class QToolButton;
 namespace quarn {
 
 class ChartSaveActions;
+class LinkReader;
+struct LinkReading;
 class TDiagram;
 class TShape;
 
@@ -30,7 +32,7 @@ class TXyPage : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TXyPage(QWidget* parent = nullptr);
+  explicit TXyPage(LinkReader& link, QWidget* parent = nullptr);
 
   struct Ui {
     QFrame* Panel8 = nullptr;
@@ -61,7 +63,9 @@ class TXyPage : public QWidget {
   void CHYChange();
   void XYTIMEChange();
   void Button2Click();
+  // Asks the link for a reading; xytimerTick moves the cursor and records.
   void xytimerTimer();
+  void xytimerTick(const LinkReading& reading);
   void xydiagramPainted();
   void SpeedButton3Click();
   // What the copy button copies.
@@ -86,6 +90,8 @@ class TXyPage : public QWidget {
  private:
   void Build();
 
+  LinkReader& link_;
+  int client_ = -1;
   Ui ui_;
   ChartSaveActions* saveActions_ = nullptr;
   std::unique_ptr<XyRecord[]> XyStore_;

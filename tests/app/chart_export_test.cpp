@@ -154,7 +154,7 @@ class PageExport : public ::testing::Test {
     Put(IniPath(), kIni);
     ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
     SetBreak(true);
-    form = std::make_unique<TForm1>(IniPath());
+    form = std::make_unique<TForm1>(IniPath(), LinkMode::Inline);
     form->TabSheet1()->ui().Timer1->stop();
     form->TabSheet3()->ui().xytimer->stop();
     form->TabSheet2()->SaveActions().SetDialogs(&dialogs);

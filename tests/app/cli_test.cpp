@@ -85,6 +85,12 @@ TEST_F(CliTest, ReadWithDemoSignalsOnTheRememberedPort) {
   EXPECT_EQ(count, 6);
 }
 
+TEST_F(CliTest, ReadOnASlowSimulatedBoxGivesTheSameLines) {
+  EXPECT_EQ(Run({"read", "--simulate-latency=2", "--simulate=0,1023,512,511,1,1023", "COM1"}),
+            kExitOk);
+  EXPECT_NE(out.str().find("Klemme 7  1023   +5.00 V"), std::string::npos) << out.str();
+}
+
 TEST_F(CliTest, HelpAndVersion) {
   EXPECT_EQ(Run({"--help"}), kExitOk);
   EXPECT_NE(out.str().find("quarn610 read"), std::string::npos);
@@ -115,6 +121,8 @@ TEST_F(CliTest, UsageErrorsSayWhatIsWrong) {
       {{"read", "--simulate", "--settle", "100001"}, "out of range 0..100000"},
       {{"read", "--simulate-cached-status=1ms"}, "--simulate-cached-status: expected"},
       {{"doctor", "COM1", "COM2"}, "doctor takes at most one port"},
+      {{"read", "--simulate-latency=1000"}, "needs --simulate"},
+      {{"read", "--simulate", "--simulate-latency=fast"}, "--simulate-latency: expected"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), kExitUsage) << c.message;

@@ -63,5 +63,29 @@ TEST(ParseSimulatedReadingsTest, RefusesWithAMessageNamingTheProblem) {
   }
 }
 
+TEST(ParseSimulatedLatencyTest, TakesWholeMicrosecondsUpToOneSecond) {
+  const struct {
+    const char* text;
+    std::optional<std::uint32_t> us;
+    const char* message;
+  } cases[] = {
+      {"0", 0, ""},
+      {"2", 2, ""},
+      {"1000", 1000, ""},
+      {"1000000", 1000000, ""},
+      {"1000001", std::nullopt, "out of range 0..1000000 microseconds: 1000001"},
+      {"99999999999", std::nullopt, "out of range 0..1000000"},
+      {"", std::nullopt, "whole number of microseconds, got \"\""},
+      {"-1", std::nullopt, "whole number of microseconds, got \"-1\""},
+      {"1ms", std::nullopt, "whole number"},
+      {"1.5", std::nullopt, "whole number"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(ParseSimulatedLatency(c.text, &error), c.us) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
+  }
+}
+
 }  // namespace
 }  // namespace quarn

@@ -48,7 +48,8 @@ class TimePage : public ::testing::Test {
   void SetUp() override {
     box_.SetConversionMs(0);
     savedLocale_ = QLocale();
-    form_ = std::make_unique<TForm1>(dir_.filePath(QStringLiteral("QUARN610.INI")));
+    form_ =
+        std::make_unique<TForm1>(dir_.filePath(QStringLiteral("QUARN610.INI")), LinkMode::Inline);
     form_->show();  // opens COM2 on the box
     form_->TabSheet3()->ui().xytimer->stop();
     form_->PageControl1()->setCurrentWidget(form_->TabSheet2());
@@ -321,7 +322,7 @@ TEST_F(TimePage, CheckBoxesChooseTheCurvesAtTheRepaint) {
   EXPECT_EQ(form_->TabSheet2()->ChannelMask(), 2);
   // The export holds all six terminals whatever the boxes say.
   EXPECT_EQ(Export().split(QStringLiteral("\r\n")).value(1),
-            QStringLiteral("0,001\t-4,03\t 8,80\t-6,11\t 5,64\t 2,93\t 1,84"));
+            QStringLiteral("0\t-4,03\t 8,80\t-6,11\t 5,64\t 2,93\t 1,84"));
 }
 
 TEST_F(TimePage, AnotherDurationWhileIdleRedrawsTheKeptRunOnTheNewAxis) {

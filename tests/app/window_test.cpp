@@ -1,6 +1,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -62,7 +63,7 @@ class Window : public ::testing::Test {
   }
   // Creates the window and shows it, which opens the remembered port.
   std::unique_ptr<TForm1> Start() {
-    auto form = std::make_unique<TForm1>(IniPath());
+    auto form = std::make_unique<TForm1>(IniPath(), LinkMode::Inline);
     form->show();
     return form;
   }
@@ -396,6 +397,93 @@ TEST_F(Window, APortThatCannotCarryTheBoxIsNotHeldAndShowsNothing) {
     form->TabSheet1()->Timer1Timer();
     for (const TAnal* meter : Meters(*form)) EXPECT_EQ(meter->Value(), 0);
   }
+}
+
+// The adapter is pulled during a time and an XY recording and plugged in
+// again: its button loses the mark and gets it back, the recordings keep what
+// they had, keep nothing while the device is away (no zeros) and go on, the
+// time recording with the gap in its times.
+TEST_F(Window, AnAdapterPulledDuringARecordingIsTakenBackAndTheRunGoesOn) {
+  auto form = Start();
+  ASSERT_EQ(Marks(*form), "010");
+  TTimePage& page = *form->TabSheet2();
+  form->PageControl1()->setCurrentWidget(&page);
+  page.ui().YTBUTTON->click();  // ten seconds, a sample every 20 ms
+  const std::uint32_t base = clock_.Peek();
+  const auto tickAt = [&](std::uint32_t ms) {
+    clock_.Set(base + ms);
+    page.yttimerTimer();
+  };
+  SetReadings({100, 200, 300, 400, 500, 600});
+  tickAt(0);
+  tickAt(20);
+  ASSERT_EQ(page.TimeStoreCount(), 2);
+  TXyPage& xy = *form->TabSheet3();
+  xy.ui().Button2->click();  // an XY recording as well
+  xy.xytimerTimer();
+  ASSERT_EQ(xy.XyStoreCount(), 1);
+  const std::vector<TimeRecord> before(page.TimeStore(), page.TimeStore() + 2);
+  const auto labels = Labels(*form);
+
+  box_.SetMissing("COM2", true);
+  tickAt(40);  // this reading finds the device gone
+  EXPECT_EQ(Marks(*form), "000");
+  EXPECT_FALSE(form->Link().PortIsOpen());
+  EXPECT_EQ(ReadIni(), "[Quarn610]\nCOM=2\n");
+  for (std::uint32_t ms : {60u, 500u, 1000u}) tickAt(ms);
+  EXPECT_EQ(page.TimeStoreCount(), 2);
+  EXPECT_EQ(page.ui().YTBUTTON->text(), QStringLiteral("&Stop"));
+  form->TabSheet1()->Timer1Timer();
+  EXPECT_EQ(Labels(*form), labels);
+  xy.xytimerTimer();
+  EXPECT_EQ(xy.XyStoreCount(), 1);
+  EXPECT_EQ(xy.CursorX(), 100.0);
+
+  // Back, and a second after it went: opened as at start-up, marked again
+  // (the setting stays), and the tick keeps the reading it asked for.
+  box_.SetMissing("COM2", false);
+  SetReadings({900, 800, 700, 600, 500, 400});
+  const int opens = driver_.opens;
+  tickAt(1100);
+  EXPECT_EQ(driver_.opens, opens + 1);
+  EXPECT_EQ(Marks(*form), "010");
+  EXPECT_TRUE(form->Link().PortIsOpen());
+  EXPECT_EQ(ReadIni(), "[Quarn610]\nCOM=2\n");
+  ASSERT_EQ(page.TimeStoreCount(), 3);
+  EXPECT_EQ(std::vector<TimeRecord>(page.TimeStore(), page.TimeStore() + 2), before);
+  EXPECT_EQ(page.TimeStore()[2][1], 900);
+  EXPECT_EQ(page.TimeStore()[2][6], 400);
+  EXPECT_GE(page.TimeStore()[2][7], 1100);  // the gap shows in the times
+  tickAt(1300);
+  EXPECT_EQ(page.TimeStoreCount(), 4);
+  xy.xytimerTimer();
+  EXPECT_EQ(xy.XyStoreCount(), 2);
+  EXPECT_EQ(xy.CursorX(), 900.0);
+}
+
+// A box that never signals ready (its cable loose at the adapter) shows
+// nothing, and is read only once a second until it answers again.
+TEST_F(Window, ASilentBoxShowsNothingAndIsReadOnceASecond) {
+  auto form = Start();
+  SetReadings({700, 700, 700, 700, 700, 700});
+  form->TabSheet1()->Timer1Timer();
+  const auto labels = Labels(*form);
+
+  box_.SetConversionMs(60000);  // DSR stays low through every wait
+  SetReadings({100, 100, 100, 100, 100, 100});
+  form->TabSheet1()->Timer1Timer();
+  EXPECT_EQ(Labels(*form), labels);
+  EXPECT_EQ(Meters(*form)[0]->Value(), 700);
+  driver_.calls.clear();
+  clock_.Advance(500);
+  form->TabSheet1()->Timer1Timer();
+  EXPECT_TRUE(driver_.calls.empty());
+
+  box_.SetConversionMs(0);
+  clock_.Advance(600);
+  form->TabSheet1()->Timer1Timer();
+  EXPECT_FALSE(driver_.calls.empty());
+  EXPECT_EQ(Meters(*form)[0]->Value(), 100);
 }
 
 // The window as its layout tables describe it: the texts are the program's

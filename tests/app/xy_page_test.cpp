@@ -44,7 +44,7 @@ class XyPageTest : public ::testing::Test {
     SetDtr(false);
     SetRts(false);
     SetBreak(true);
-    form = std::make_unique<TForm1>(dir.filePath("QUARN610.INI"));
+    form = std::make_unique<TForm1>(dir.filePath("QUARN610.INI"), LinkMode::Inline);
     form->TabSheet3()->ui().xytimer->stop();
     form->TabSheet1()->ui().Timer1->stop();
     chart().resize(420, 320);

@@ -184,6 +184,45 @@ TEST_F(PortTest, TheFirstFailedLineCallSinceTheOpenIsKept) {
   EXPECT_EQ(PortFault(), LineFault::None);
 }
 
+TEST_F(PortTest, TallyCountsStatusReadsAndReadyBoxesUntilTaken) {
+  ASSERT_EQ(OpenPort("COM1:9600,N,8,1"), 7);
+  TakeStatusTally();
+  // Readable with DSR on, readable with DSR off, unreadable; CTS reads count
+  // as reads but never as ready.
+  driver.status = [](int n) -> std::optional<unsigned> {
+    if (n == 2) return std::nullopt;
+    return n == 0 ? kStatusDsr | kStatusCts : kStatusCts;
+  };
+  driver.statusQueries = 0;
+  ReadDsr();
+  ReadDsr();
+  ReadDsr();
+  driver.status = [](int) { return kStatusDsr; };
+  ReadCts();
+  const StatusTally tally = TakeStatusTally();
+  EXPECT_EQ(tally.reads, 4);
+  EXPECT_EQ(tally.unreadable, 1);
+  EXPECT_EQ(tally.ready, 1);
+  const StatusTally empty = TakeStatusTally();
+  EXPECT_EQ(empty.reads, 0);
+  EXPECT_EQ(empty.ready, 0);
+}
+
+TEST_F(PortTest, PortGoneOnceItsDeviceVanishedUntilClosed) {
+  EXPECT_FALSE(PortGone());  // nothing held
+  ASSERT_EQ(OpenPort("COM1:9600,N,8,1"), 7);
+  EXPECT_FALSE(PortGone());
+  driver.unplugged = true;
+  EXPECT_FALSE(PortGone());  // nobody has noticed yet
+  SetRts(true);
+  EXPECT_TRUE(PortGone());
+  EXPECT_EQ(ReadDsr(), 1);  // unreadable: no wait for a box that is not there
+  ClosePort();
+  EXPECT_FALSE(PortGone());
+  EXPECT_EQ(OpenPort("COM1:9600,N,8,1"), 0);
+  EXPECT_EQ(LastOpenStatus(), OpenStatus::NotFound);
+}
+
 struct SettingsCase {
   const char* text;
   std::optional<int> baud;

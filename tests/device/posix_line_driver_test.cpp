@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -208,6 +209,7 @@ TEST_F(PosixLineDriverTest, LineOperationsWithoutModemLinesFollowTheDecision) {
   unsigned bits = 0;
   EXPECT_FALSE(driver.ModemStatus(handle, &bits));
   EXPECT_TRUE(driver.SetBreak(handle, false));
+  EXPECT_FALSE(driver.Gone(handle));  // no modem lines is not a vanished device
   EXPECT_EQ(ReadCts(), 0);
   EXPECT_EQ(ReadDsr(), 1);
   const std::uint64_t reads = clock.Reads();
@@ -237,6 +239,31 @@ TEST_F(PosixLineDriverTest, FailedLineCallsSayWhy) {
   }
   EXPECT_FALSE(driver.SetBreak(0, true));
   EXPECT_EQ(driver.LastFault(), LineFault::Failed);
+}
+
+// Closing the master hangs the slave up, as a pulled USB adapter hangs up
+// its tty: every call then fails with EIO, and the handle is gone.
+TEST_F(PosixLineDriverTest, HungUpTerminalIsGoneUntilClosed) {
+  OpenStatus why = OpenStatus::Failed;
+  const int handle = driver.Open("COM2", &why);
+  ASSERT_GT(handle, 0);
+  ASSERT_TRUE(driver.SetBreak(handle, true));
+  EXPECT_FALSE(driver.Gone(handle));
+  close(master_);
+  master_ = -1;
+  EXPECT_FALSE(driver.SetBreak(handle, false));
+  EXPECT_TRUE(driver.Gone(handle));
+  unsigned bits = 0;
+  EXPECT_FALSE(driver.ModemStatus(handle, &bits));
+  EXPECT_TRUE(driver.Gone(handle));
+  driver.Close(handle);
+  EXPECT_FALSE(driver.Gone(handle));
+}
+
+TEST(DeviceVanishedTest, OnlyAMissingDeviceCounts) {
+  for (int error : {EIO, ENXIO, ENODEV}) EXPECT_TRUE(DeviceVanished(error)) << error;
+  for (int error : {0, ENOTTY, EINVAL, EBADF, EPERM, EACCES, EBUSY, EAGAIN, EINTR})
+    EXPECT_FALSE(DeviceVanished(error)) << error;
 }
 
 TEST_F(PosixLineDriverTest, ForeignHandlesAreNeverTouched) {

@@ -101,6 +101,28 @@ TEST_F(SimulatedBoxTest, PortsAreExclusiveAndMissingOnesFailToOpen) {
   EXPECT_GT(OpenPort("COM2:9600,N,8,1"), 0);
 }
 
+TEST_F(SimulatedBoxTest, PulledOutWhileOpenItsHandleStaysDeadUntilClosed) {
+  const int handle = PortHandle();
+  box.SetMissing("COM2", true);
+  EXPECT_TRUE(box.Gone(handle));
+  unsigned bits = 0;
+  EXPECT_FALSE(box.SetBreak(handle, true));
+  EXPECT_FALSE(box.ModemStatus(handle, &bits));
+  EXPECT_TRUE(PortGone());
+  EXPECT_EQ(ReadSequence(), (std::array<int, 7>{}));
+
+  // Plugged in again: the old handle stays dead; closing it lets the port
+  // open afresh, and the box answers after its power-up.
+  box.SetMissing("COM2", false);
+  EXPECT_FALSE(box.SetRts(handle, false));
+  ClosePort();
+  EXPECT_FALSE(box.Gone(handle));
+  ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
+  EXPECT_NE(PortHandle(), handle);
+  EXPECT_FALSE(PortGone());
+  EXPECT_EQ(ReadSequence()[6], kConstant[5]);
+}
+
 TEST_F(SimulatedBoxTest, CallsOnAForeignHandleFailAndChangeNothing) {
   unsigned bits = 0;
   EXPECT_FALSE(box.SetBreak(0, false));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "device/clock.h"
@@ -8,14 +9,13 @@ namespace quarn {
 
 // A clock that tests set by hand. Every reading advances it by `step`
 // milliseconds afterwards, so busy-waits finish without real time passing.
+// The link's thread and the window's may read it at once.
 class FakeClock final : public MsClock {
  public:
   explicit FakeClock(std::uint32_t start = 0, std::uint32_t step = 0) : now_(start), step_(step) {}
   std::uint32_t Now() override {
-    const std::uint32_t t = now_;
-    now_ += step_;
     ++reads_;
-    return t;
+    return now_.fetch_add(step_.load());
   }
   void Set(std::uint32_t ms) { now_ = ms; }
   void Advance(std::uint32_t ms) { now_ += ms; }
@@ -24,9 +24,9 @@ class FakeClock final : public MsClock {
   std::uint64_t Reads() const { return reads_; }
 
  private:
-  std::uint32_t now_;
-  std::uint32_t step_;
-  std::uint64_t reads_ = 0;
+  std::atomic<std::uint32_t> now_;
+  std::atomic<std::uint32_t> step_;
+  std::atomic<std::uint64_t> reads_ = 0;
 };
 
 // The microsecond clock likewise: every reading advances it by `step` µs.

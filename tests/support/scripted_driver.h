@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ class ScriptedDriver final : public LineDriver {
   std::function<std::optional<unsigned>(int)> status = [](int) { return kStatusDsr; };
   // Milliseconds each status query takes (advances the fake clock).
   std::uint32_t statusMs = 0;
+  // While true the device is pulled out: opens fail as NotFound, and a call
+  // on a handle fails and leaves that handle gone for good, as EIO does.
+  bool unplugged = false;
+  // Runs after every recorded call with its index: a test's way into the
+  // middle of a reading.
+  std::function<void(std::size_t)> onCall;
+  std::set<int> gone;
 
   std::vector<std::string> calls;
   std::vector<std::uint32_t> times;
@@ -40,6 +48,10 @@ class ScriptedDriver final : public LineDriver {
 
   int Open(const std::string& deviceName, OpenStatus* why) override {
     Record("open(" + deviceName + ")");
+    if (unplugged) {
+      *why = OpenStatus::NotFound;
+      return 0;
+    }
     *why = openWhy;
     return openHandle;
   }
@@ -55,29 +67,37 @@ class ScriptedDriver final : public LineDriver {
   void Close(int handle) override { Record("close", handle); }
   bool SetRts(int handle, bool on) override {
     Record("rts", handle, on);
-    return handle > 0;
+    return Answers(handle);
   }
   bool SetDtr(int handle, bool on) override {
     Record("dtr", handle, on);
-    return handle > 0;
+    return Answers(handle);
   }
   bool SetBreak(int handle, bool on) override {
     Record("break", handle, on);
-    return handle > 0;
+    return Answers(handle);
   }
   bool ModemStatus(int handle, unsigned* bits) override {
     Record("status", handle);
     const auto answer = status(statusQueries++);
     if (clock_ != nullptr) clock_->Advance(statusMs);
-    if (!answer) return false;
+    if (!Answers(handle) || !answer) return false;
     *bits = *answer;
     return true;
   }
+  bool Gone(int handle) const override { return gone.contains(handle); }
 
  private:
   void Record(const std::string& text) {
     calls.push_back(text);
     times.push_back(clock_ != nullptr ? clock_->Peek() : 0);
+    if (onCall) onCall(calls.size() - 1);
+  }
+  bool Answers(int handle) {
+    if (handle <= 0 || gone.contains(handle)) return false;
+    if (!unplugged) return true;
+    gone.insert(handle);
+    return false;
   }
   void Record(const std::string& op, int handle) {
     Record(op + "(" + std::to_string(handle) + ")");

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+namespace quarn {
+
+// How the box answered a reading.
+enum class LinkState {
+  NoPort,     // no port held: the line calls went nowhere and read zeros, as ever
+  Answering,  // the box signalled ready at least once
+  Silent,     // the port is there, but the box never signalled ready
+  Gone,       // the port's device vanished; it is looked for once a second
+};
+
+// One finished reading, as every page that asked for it gets it.
+struct LinkReading {
+  // Element k (1..6): the raw reading of terminal k + 1, as ReadSequence.
+  std::array<int, 7> raw{};
+  // The clock (TimeGetTime) when the reading completed.
+  std::uint32_t completedMs = 0;
+  LinkState state = LinkState::NoPort;
+
+  // Whether the readings may be shown and kept: never from a box that did
+  // not answer or from a device that is gone.
+  bool HasValues() const { return state == LinkState::Answering || state == LinkState::NoPort; }
+};
+
+// Where the line calls happen: on a thread of the reader's own (the program),
+// or at once on the caller's thread (tests: deterministic, no thread).
+enum class LinkMode { Thread, Inline };
+
+// The device link's only user while it exists: it owns the port of
+// device/port.h and makes every line call, so the window's thread never
+// waits for a slow adapter. Pages ask for readings and get them, finished,
+// on this object's thread. Port operations are handed to the link in order
+// with the readings and wait for the reading in flight.
+//
+// A device that vanishes is closed and opened again once a second until it
+// is back; a box that never signals ready is read once a second until it
+// answers. Neither gives readings with values meanwhile.
+class LinkReader : public QObject {
+  Q_OBJECT
+
+ public:
+  using Tick = std::function<void(const LinkReading&)>;
+
+  explicit LinkReader(LinkMode mode, QObject* parent = nullptr);
+  ~LinkReader() override;
+  LinkReader(const LinkReader&) = delete;
+  LinkReader& operator=(const LinkReader&) = delete;
+
+  // A page that takes readings: its tick runs with every reading it asked
+  // for. Returns the number to ask with; ticks of one reading run in the
+  // order the pages were added.
+  int AddClient(Tick tick);
+  // Asks for the next complete reading. Nothing more while the client's
+  // request is pending; the requests pending when a reading completes all
+  // get that reading.
+  void Request(int client);
+
+  // OpenPort with the settings text; the port is the one looked for again
+  // should its device vanish.
+  int Open(const std::string& settingsText);
+  // DTR off, RTS off, break on: the rest state a port button leaves.
+  void PutLinesAtRest();
+  // Releases the break; from then on nothing reads or reopens the port.
+  void ReleaseBreak();
+  // Ends the link after the reading in flight; nothing is delivered after.
+  void Shutdown();
+
+  // Whether a port is held, as the link last left it.
+  bool PortIsOpen() const;
+
+  // For tests: runs on this object's thread once a port operation has been
+  // handed to the link's thread, before waiting for it.
+  std::function<void()> onPortJobQueued;
+
+ signals:
+  // The held port's device vanished ("COM2"), or it is back and open again.
+  void PortLost(const QString& device);
+  void PortBack(const QString& device);
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  // What the link hands to the window's thread, in order.
+  struct Outcome {
+    enum class Kind { Reading, Lost, Back } kind = Kind::Reading;
+    LinkReading reading;
+    std::vector<int> clients;  // who asked for the reading
+    std::string device;        // "COM2": the port lost or back
+  };
+
+  // The link's side: run on the link's thread (or inline).
+  void RunLink();
+  void ServeOne();
+  LinkReading Take();
+  bool TryReopen();
+  void Lose(std::uint32_t now);
+  void Push(Outcome outcome);
+
+  // The window's side.
+  void RunJob(const std::function<void()>& job);
+  void Deliver();
+
+  const LinkMode mode_;
+
+  // Touched only by whoever makes the line calls.
+  struct LinkSide {
+    LinkState state = LinkState::NoPort;
+    std::string wanted;       // settings of the port to look for when gone
+    bool statusSeen = false;  // the held port's status could be read
+    std::uint32_t lastReadingMs = 0;
+    std::uint32_t lastAttemptMs = 0;
+    bool stopped = false;  // the break is released
+  } link_;
+
+  // Shared between the window's thread and the link's.
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable jobDone_;
+  std::vector<int> waiters_;  // ascending
+  std::deque<std::function<void()>> jobs_;
+  std::uint64_t jobsQueued_ = 0;
+  std::uint64_t jobsDone_ = 0;
+  std::deque<Outcome> outcomes_;
+  bool eventPosted_ = false;
+  bool quit_ = false;
+  std::atomic<bool> portOpen_ = false;
+
+  // The window's side only.
+  std::vector<Tick> ticks_;
+  std::vector<bool> pending_;
+  std::string heldDevice_;
+  bool serving_ = false;
+  bool stopped_ = false;
+  bool shutDown_ = false;
+  // A standard thread rather than a QThread: ThreadSanitizer checks what a
+  // thread does only when it was started from instrumented code, not Qt's.
+  std::thread thread_;
+};
+
+}  // namespace quarn

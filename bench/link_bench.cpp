@@ -1,0 +1,184 @@
+// The window on a slow link: the simulated box with a delay per line
+// operation, the real clock and the real event loop. Each benchmark runs the
+// window for about ten seconds and reports what a user would notice.
+
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/overview/overview_page.h"
+#include "app/time_recorder/time_page.h"
+#include "app/window/form1.h"
+#include "app/xy_recorder/xy_page.h"
+#include "device/port.h"
+#include "device/simulated_box.h"
+
+namespace quarn {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kUsbLatencyUs = 1000;
+constexpr int kMotherboardLatencyUs = 2;
+constexpr int kRowTenSeconds = 3;  // 500 samples, one every 20 ms
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(p * double(values.size() - 1) + 0.5);
+  return values[std::min(index, values.size() - 1)];
+}
+
+// The window shown on the simulated box (COM2 opened as at start-up).
+class SlowLink {
+ public:
+  // conversionMs: how long the box keeps DSR low after each cycle.
+  explicit SlowLink(int latencyUs, std::uint32_t conversionMs = 0) {
+    box_.SetLatencyUs(static_cast<std::uint32_t>(latencyUs));
+    box_.SetConversionMs(conversionMs);
+    form_ = std::make_unique<TForm1>(dir_.filePath(QStringLiteral("QUARN610.INI")));
+    form_->show();
+    QCoreApplication::processEvents();
+  }
+  ~SlowLink() { form_.reset(); }
+
+  TForm1& form() { return *form_; }
+  double Readings() const { return double(box_.CallCount()) / 287.0; }
+
+  // Runs the event loop until `done` says so or `limitMs` have passed.
+  template <typename Done>
+  void RunUntil(Done done, int limitMs) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+      if (done()) loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+
+ private:
+  QTemporaryDir dir_;
+  SimulatedBoxDriver box_{SimulatedBoxDriver::DemoSignal()};
+  ScopedLineDriver link_{&box_};
+  std::unique_ptr<TForm1> form_;
+};
+
+// While the overview (every 50 ms) and the XY page (every 100 ms) read the
+// box over a USB-like link: how long an event posted at a random moment
+// (a click, a zero-delay timer) waits before the window's thread runs it.
+void BM_EventLoopLatencyUsbLink(benchmark::State& state) {
+  for (auto _ : state) {
+    SlowLink link(kUsbLatencyUs);
+    QObject receiver;
+    std::mutex lock;
+    std::vector<double> latenciesMs;
+    std::atomic<bool> stop{false};
+    std::thread poster([&] {
+      std::mt19937 random(10);
+      std::uniform_int_distribution<int> pause(1, 60);
+      while (!stop.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+        const Clock::time_point posted = Clock::now();
+        QTimer::singleShot(0, &receiver, [&, posted] {
+          const std::chrono::duration<double, std::milli> waited = Clock::now() - posted;
+          const std::lock_guard<std::mutex> guard(lock);
+          latenciesMs.push_back(waited.count());
+        });
+      }
+    });
+    const double readingsBefore = link.Readings();
+    const Clock::time_point start = Clock::now();
+    link.RunUntil([] { return false; }, 10000);
+    const std::chrono::duration<double> wall = Clock::now() - start;
+    stop = true;
+    poster.join();
+    QCoreApplication::processEvents();  // the last probes
+
+    const std::lock_guard<std::mutex> guard(lock);
+    state.counters["probes"] = double(latenciesMs.size());
+    state.counters["p50_ms"] = Percentile(latenciesMs, 0.50);
+    state.counters["p99_ms"] = Percentile(latenciesMs, 0.99);
+    state.counters["max_ms"] = Percentile(latenciesMs, 1.0);
+    state.counters["readings_per_s"] = (link.Readings() - readingsBefore) / wall.count();
+  }
+}
+BENCHMARK(BM_EventLoopLatencyUsbLink)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// A box that never signals ready (cable loose) on a fast link, with the
+// overview (every 50 ms) and the XY page (every 100 ms) asking: what the
+// waits for DSR cost the processor.
+void BM_SilentBoxIdle(benchmark::State& state) {
+  for (auto _ : state) {
+    SlowLink link(kMotherboardLatencyUs, 60000);  // DSR low through every wait
+    const double cpuBefore = ProcessCpuSeconds();
+    const Clock::time_point start = Clock::now();
+    link.RunUntil([] { return false; }, 5000);
+    const std::chrono::duration<double> wall = Clock::now() - start;
+    state.counters["cpu_percent"] = 100.0 * (ProcessCpuSeconds() - cpuBefore) / wall.count();
+  }
+}
+BENCHMARK(BM_SilentBoxIdle)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// A ten-second run of the time recorder (20 ms interval) with its page in
+// front and the XY page's timer running (every 100 ms), as the user has it.
+void TimeRecorderRun(benchmark::State& state, int latencyUs) {
+  for (auto _ : state) {
+    SlowLink link(latencyUs);
+    TTimePage& page = *link.form().TabSheet2();
+    link.form().PageControl1()->setCurrentWidget(&page);
+    page.ui().timeyt->setCurrentIndex(kRowTenSeconds);
+    page.timeytChange();
+    QCoreApplication::processEvents();
+
+    const double cpuBefore = ProcessCpuSeconds();
+    const Clock::time_point start = Clock::now();
+    page.ui().YTBUTTON->click();
+    link.RunUntil([&] { return page.ui().YTBUTTON->text() == QStringLiteral("&Start"); }, 15000);
+    const std::chrono::duration<double> wall = Clock::now() - start;
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
+
+    const double kept = page.TimeStoreCount();
+    state.counters["kept_samples"] = kept;
+    state.counters["kept_per_s"] = kept / 10.0;
+    state.counters["run_s"] = wall.count();
+    state.counters["cpu_percent"] = 100.0 * cpu / wall.count();
+    state.counters["cpu_ms_per_sample"] = kept > 0 ? 1000.0 * cpu / kept : 0.0;
+  }
+}
+
+void BM_TimeRecorderUsbLink(benchmark::State& state) {
+  TimeRecorderRun(state, kUsbLatencyUs);
+}
+BENCHMARK(BM_TimeRecorderUsbLink)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+void BM_TimeRecorderMotherboardLink(benchmark::State& state) {
+  TimeRecorderRun(state, kMotherboardLatencyUs);
+}
+BENCHMARK(BM_TimeRecorderMotherboardLink)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace quarn
