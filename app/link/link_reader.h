@@ -39,7 +39,8 @@ struct LinkReading {
 };
 
 // Where the line calls happen: on a thread of the reader's own (the program),
-// or at once on the caller's thread (tests: deterministic, no thread).
+// or at once on the caller's thread (tests: deterministic, no thread; a
+// vanished device is then looked for only when a reading is asked for).
 enum class LinkMode { Thread, Inline };
 
 // The device link's only user while it exists: it owns the port of
