@@ -70,7 +70,6 @@ class TTimePage : public QWidget {
   QImage ChartPicture();
   // The chart's context menu: saving the text and the picture.
   ChartSaveActions& SaveActions() const { return *saveActions_; }
-  // false: remembers the clock as the run's start and gives 0; true: the
   // false: remembers the clock reading `now` as the run's start and gives 0;
   // true: the milliseconds from the start to `now`, right across the
   // clock's wrap. Without `now`, the clock as it reads at the call.

@@ -201,6 +201,8 @@ TEST_F(EmulatedPortTest, UnpluggedDeviceMakesTheLineCallsFail) {
   EXPECT_FALSE(driver_.SetBreak(handle, false));
   EXPECT_FALSE(driver_.ModemStatus(handle, &bits));
   EXPECT_EQ(driver_.LastFault(), LineFault::Gone);
+  EXPECT_TRUE(driver_.Gone(handle));
+  EXPECT_TRUE(PortGone());
   // Unreadable status reads as ready: the cycles return at once, with zeros,
   // and the port knows why.
   EXPECT_EQ(ReadSequence(), (std::array<int, 7>{}));
