@@ -186,7 +186,8 @@ LinkReading LinkReader::Take() {
   }
 
   TakeStatusTally();
-  reading.raw = ReadSequence();
+  const std::array<int, 7> raw = ReadSequence();
+  std::copy(raw.begin() + 1, raw.end(), reading.values.raw.begin());
   reading.completedMs = TimeGetTime();
   link_.lastReadingMs = reading.completedMs;
   const StatusTally tally = TakeStatusTally();
@@ -201,7 +202,7 @@ LinkReading LinkReader::Take() {
     link_.statusSeen = link_.statusSeen || !unreadable;
     reading.state = tally.ready > 0 ? LinkState::Answering : LinkState::Silent;
   }
-  if (!reading.HasValues()) reading.raw = {};
+  if (!reading.HasValues()) reading.values = {};
   if (reading.state != LinkState::Gone) link_.state = reading.state;
   return reading;
 }

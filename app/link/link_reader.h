@@ -15,6 +15,8 @@
 #include <QObject>
 #include <QString>
 
+#include "device/sample.h"
+
 namespace quarn {
 
 // How the box answered a reading.
@@ -27,8 +29,7 @@ enum class LinkState {
 
 // One finished reading, as every page that asked for it gets it.
 struct LinkReading {
-  // Element k (1..6): the raw reading of terminal k + 1, as ReadSequence.
-  std::array<int, 7> raw{};
+  Sample values;
   // The clock (TimeGetTime) when the reading completed.
   std::uint32_t completedMs = 0;
   LinkState state = LinkState::NoPort;

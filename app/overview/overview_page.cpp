@@ -247,7 +247,7 @@ void TOverviewPage::Timer1Tick(const LinkReading& reading) {
   const auto labels = ValueLabels();
   // Terminal by terminal: meter, then label, in reading order.
   for (int k = 1; k <= 6; ++k) {
-    const int raw = reading.raw[static_cast<std::size_t>(k)];
+    const int raw = reading.values.Terminal(k + 1);
     meters[k - 1]->SetValue(raw);
     const double volts = RawToVolts(k + 1, raw);
     SetValueText(labels[k - 1], OverviewLabelText(volts, locale));

@@ -142,7 +142,7 @@ void TTimePage::yttimerTick(const LinkReading& reading) {
   if (!values) return;
 
   TimeRecord& record = TimeStore_[TimeStoreCount_];
-  std::copy(reading.raw.begin() + 1, reading.raw.end(), record.begin() + 1);
+  std::copy(reading.values.raw.begin(), reading.values.raw.end(), record.begin() + 1);
   record[7] = static_cast<std::int32_t>(t);
   if (TimeStoreCount_ > 0) {
     // A pending repaint runs first, while it still ends at the previous

@@ -137,8 +137,8 @@ void TXyPage::xytimerTick(const LinkReading& reading) {
   if (!reading.HasValues() || !XyStore_) return;
   const int tx = ui_.CHX->value();
   const int ty = ui_.CHY->value();
-  const int x = reading.raw[static_cast<std::size_t>(tx - 1)];
-  const int y = reading.raw[static_cast<std::size_t>(ty - 1)];
+  const int x = reading.values.Terminal(tx);
+  const int y = reading.values.Terminal(ty);
 
   // Taking the canvas carries out a pending paint first: before the pen goes
   // to XOR, and before the cursor state is read, since that paint wipes the

@@ -59,7 +59,7 @@ TEST_F(LinkReaderTest, AReadingIsTheSequenceWithTheTimeItCompleted) {
   ASSERT_EQ(a.readings.size(), 1u);
   const LinkReading& r = a.readings[0];
   EXPECT_EQ(r.state, LinkState::Answering);
-  EXPECT_EQ(r.raw, (std::array<int, 7>{0, 1023, 1023, 1023, 1023, 1023, 1023}));
+  EXPECT_EQ(r.values, (Sample{{1023, 1023, 1023, 1023, 1023, 1023}}));
   EXPECT_EQ(r.completedMs, clock.Peek() - 1);  // the last reading of the clock
   EXPECT_GE(r.completedMs, driver.times.back());
   ASSERT_EQ(driver.calls.size(), static_cast<std::size_t>(kReadingCalls));
@@ -75,7 +75,7 @@ TEST_F(LinkReaderTest, WithoutAPortTheReadingIsZerosAsEver) {
   ASSERT_EQ(a.readings.size(), 1u);
   EXPECT_EQ(a.readings[0].state, LinkState::NoPort);
   EXPECT_TRUE(a.readings[0].HasValues());
-  EXPECT_EQ(a.readings[0].raw, (std::array<int, 7>{}));
+  EXPECT_EQ(a.readings[0].values, Sample{});
   EXPECT_EQ(driver.calls.size(), static_cast<std::size_t>(kReadingCalls));
   EXPECT_EQ(driver.calls.front(), "rts(0,0)");
   EXPECT_FALSE(reader.PortIsOpen());
@@ -116,7 +116,7 @@ TEST_F(LinkReaderTest, SilentBoxIsReadOnceASecondAndGivesNoValues) {
   ASSERT_EQ(a.readings.size(), 1u);
   EXPECT_EQ(a.readings[0].state, LinkState::Silent);
   EXPECT_FALSE(a.readings[0].HasValues());
-  EXPECT_EQ(a.readings[0].raw, (std::array<int, 7>{}));
+  EXPECT_EQ(a.readings[0].values, Sample{});
   const std::uint32_t silentAt = a.readings[0].completedMs;
 
   // Within the second: answered at once, without a line call.
@@ -174,7 +174,7 @@ TEST_F(LinkReaderTest, VanishedDeviceIsLookedForOnceASecondAndReopenedAsAtStart)
   driver.unplugged = true;
   reader.Request(client);
   ASSERT_EQ(a.readings.back().state, LinkState::Gone);
-  EXPECT_EQ(a.readings.back().raw, (std::array<int, 7>{}));
+  EXPECT_EQ(a.readings.back().values, Sample{});
   EXPECT_EQ(driver.calls.back(), "close(7)");
   ASSERT_EQ(lost.count(), 1);
   EXPECT_EQ(lost[0][0].toString(), QStringLiteral("COM2"));
@@ -210,7 +210,7 @@ TEST_F(LinkReaderTest, VanishedDeviceIsLookedForOnceASecondAndReopenedAsAtStart)
   EXPECT_GE(driver.times[4] - driver.times[3], 100u);  // the power-up pause
   EXPECT_EQ(driver.calls.size(), 9u + kReadingCalls);  // and the reading it was asked for
   EXPECT_EQ(a.readings.back().state, LinkState::Answering);
-  EXPECT_EQ(a.readings.back().raw[1], 1023);
+  EXPECT_EQ(a.readings.back().values.Terminal(2), 1023);
   EXPECT_TRUE(reader.PortIsOpen());
 }
 
@@ -284,7 +284,7 @@ TEST_F(LinkReaderThreadTest, RequestsDuringAReadingShareItOnTheLinksThread) {
   gate.ReleaseIfHeld();
   WaitForDeliveries(b, 1);
   ASSERT_EQ(a.readings.size(), 1u);
-  EXPECT_EQ(a.readings[0].raw, b.readings[0].raw);
+  EXPECT_EQ(a.readings[0].values, b.readings[0].values);
   EXPECT_EQ(a.readings[0].completedMs, b.readings[0].completedMs);
   EXPECT_EQ(a.readings[0].state, LinkState::Answering);
   reader.Shutdown();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+#include "device/line_driver.h"
+#include "device/sample.h"
+
+namespace quarn {
+
+// How a reading of the box went.
+enum class ReadingStatus {
+  Answered,    // the box signalled ready: the values are the box's
+  NoPort,      // no device is held: nothing was read
+  Silent,      // the device is there, but the box never signalled ready
+  Gone,        // the device went away during the reading
+  LineFailed,  // a line call failed for another reason (see fault)
+};
+
+// One whole reading of the six terminals, or why there is none.
+struct BoxReading {
+  ReadingStatus status = ReadingStatus::NoPort;
+  Sample values;                      // the box's values only when Answered
+  LineFault fault = LineFault::None;  // the first failed line call, if any
+
+  bool Answered() const { return status == ReadingStatus::Answered; }
+};
+
+// The seam between whoever reads the box (the window's reader, the commands)
+// and the way the readings are taken: the read cycle, one line call at a
+// time over a serial port, or a chip that takes a whole reading in a few
+// transfers. Not thread-safe: one thread uses a link at a time.
+class BoxLink {
+ public:
+  virtual ~BoxLink() = default;
+
+  // Opens the port named by the settings text ("COM2", "COM2:9600,N,8,1")
+  // and powers the box up (break on, the power-up pause, DTR and RTS off).
+  // Ok, or why the device could not be opened; any held device is closed
+  // first.
+  virtual OpenStatus Open(const std::string& settingsText) = 0;
+  virtual bool IsOpen() const = 0;
+  // One reading of terminals 2 to 7.
+  virtual BoxReading Read() = 0;
+  // DTR off, RTS off, break on: the rest state, the box powered.
+  virtual void PutLinesAtRest() = 0;
+  // Break off: the box loses its power.
+  virtual void ReleaseBreak() = 0;
+  virtual void Close() = 0;
+};
+
+}  // namespace quarn
