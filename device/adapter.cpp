@@ -1,9 +1,10 @@
 #include "device/adapter.h"
 
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include "device/whole_number.h"
 
 namespace quarn {
 
@@ -63,12 +64,10 @@ std::uint32_t DefaultSettleUs(const AdapterInfo& adapter) {
 }
 
 std::uint32_t ParseEndpointInterval(const std::string& text) {
-  std::uint32_t value = 0;
-  const char* first = text.data();
-  const char* last = first + text.size();
-  const auto [ptr, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || ptr == first) return 0;
-  const std::string unit(ptr, last);
+  const auto number = LeadingWholeNumber<std::uint32_t>(text);
+  if (number.status != WholeNumber<std::uint32_t>::Status::Ok) return 0;
+  const std::uint32_t value = number.value;
+  const std::string_view unit = number.rest;
   if (unit == "us") return value;
   if (unit == "ms" && value <= 4000000) return value * 1000;
   return 0;

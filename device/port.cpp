@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <map>
 #include <vector>
 
 #include "device/clock.h"
+#include "device/whole_number.h"
 
 namespace quarn {
 
@@ -28,15 +28,6 @@ std::string Trim(const std::string& text) {
   while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
   while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
   return text.substr(begin, end - begin);
-}
-
-std::optional<int> ParseInt(const std::string& text) {
-  int value = 0;
-  const char* first = text.data();
-  const char* last = first + text.size();
-  const auto [ptr, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || ptr != last || first == last) return std::nullopt;
-  return value;
 }
 
 // Waits the settle time if a line changed since the last status read.
@@ -100,15 +91,15 @@ LineSettings ParseLineSettings(const std::string& settingsText) {
   }
   fields.resize(4);
 
-  if (const auto baud = ParseInt(fields[0]); baud && *baud > 0) settings.baud = *baud;
+  if (const auto baud = ParseWholeNumber<int>(fields[0]); baud && *baud > 0) settings.baud = *baud;
   if (fields[1].size() == 1) {
     const char p = static_cast<char>(std::toupper(static_cast<unsigned char>(fields[1][0])));
     if (p == 'N' || p == 'E' || p == 'O' || p == 'M' || p == 'S') settings.parity = p;
   }
-  if (const auto bits = ParseInt(fields[2]); bits && *bits >= 5 && *bits <= 8) {
+  if (const auto bits = ParseWholeNumber<int>(fields[2]); bits && *bits >= 5 && *bits <= 8) {
     settings.dataBits = *bits;
   }
-  if (const auto stop = ParseInt(fields[3]); stop && (*stop == 1 || *stop == 2)) {
+  if (const auto stop = ParseWholeNumber<int>(fields[3]); stop && (*stop == 1 || *stop == 2)) {
     settings.stopBits = *stop;
   }
   return settings;

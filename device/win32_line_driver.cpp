@@ -3,8 +3,9 @@
 #include <windows.h>
 
 #include <cctype>
-#include <charconv>
 #include <climits>
+
+#include "device/whole_number.h"
 
 namespace quarn {
 
@@ -34,11 +35,8 @@ std::optional<int> ComPortNumber(const std::string& name) {
   if (name.size() < 4 || upper(0) != 'C' || upper(1) != 'O' || upper(2) != 'M' || name[3] == '0') {
     return std::nullopt;
   }
-  int number = 0;
-  const char* first = name.data() + 3;
-  const char* last = name.data() + name.size();
-  const auto [end, ec] = std::from_chars(first, last, number);
-  if (ec != std::errc() || end != last || number <= 0) return std::nullopt;
+  const auto number = ParseWholeNumber<int>(std::string_view(name).substr(3));
+  if (!number || *number <= 0) return std::nullopt;
   return number;
 }
 

@@ -1,10 +1,10 @@
 #include "app/cli/port_options.h"
 
 #include <cctype>
-#include <charconv>
 #include <vector>
 
 #include "app/cli/shown_text.h"
+#include "device/whole_number.h"
 #ifdef _WIN32
 #include "device/win32_line_driver.h"
 #endif
@@ -83,39 +83,34 @@ std::optional<std::array<int, 6>> ParseSimulatedReadings(const std::string& text
   for (std::size_t i = 0; i < readings.size(); ++i) {
     const std::string& field = fields[i];
     const std::string terminal = std::to_string(i + 2);
-    int value = 0;
-    const char* begin = field.data();
-    const char* end = begin + field.size();
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (field.empty() || ptr != end || ec == std::errc::invalid_argument) {
+    const auto number = LeadingWholeNumber<int>(field);
+    if (number.status == WholeNumber<int>::Status::NoDigits || !number.rest.empty()) {
       *error = "the reading for terminal " + terminal + " is not a whole number: \"" +
                Shown(field) + "\"";
       return std::nullopt;
     }
-    if (ec == std::errc::result_out_of_range || value < 0 || value > 1023) {
+    if (number.status == WholeNumber<int>::Status::OutOfRange || number.value < 0 ||
+        number.value > 1023) {
       *error = "the reading for terminal " + terminal + " is out of range 0..1023: " + Shown(field);
       return std::nullopt;
     }
-    readings[i] = value;
+    readings[i] = number.value;
   }
   return readings;
 }
 
 std::optional<std::uint32_t> ParseMicroseconds(const std::string& text, std::uint32_t max,
                                                std::string* error) {
-  std::uint64_t value = 0;
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  const auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (text.empty() || ptr != end || ec == std::errc::invalid_argument) {
+  const auto number = LeadingWholeNumber<std::uint64_t>(text);
+  if (number.status == WholeNumber<std::uint64_t>::Status::NoDigits || !number.rest.empty()) {
     *error = "expected a whole number of microseconds, got \"" + Shown(text) + "\"";
     return std::nullopt;
   }
-  if (ec == std::errc::result_out_of_range || value > max) {
+  if (number.status == WholeNumber<std::uint64_t>::Status::OutOfRange || number.value > max) {
     *error = "out of range 0.." + std::to_string(max) + " microseconds: " + Shown(text);
     return std::nullopt;
   }
-  return static_cast<std::uint32_t>(value);
+  return static_cast<std::uint32_t>(number.value);
 }
 
 std::optional<std::uint32_t> ParseSimulatedLatency(const std::string& text, std::string* error) {

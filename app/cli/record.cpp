@@ -1,12 +1,18 @@
 #include "app/cli/record.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <QCommandLineParser>
 
+#include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <iostream>
@@ -17,9 +23,11 @@
 #include "app/cli/read_support.h"
 #include "app/cli/record_output.h"
 #include "app/cli/record_schedule.h"
+#include "app/cli/shown_text.h"
 #include "device/line_driver.h"
 #include "device/port.h"
 #include "device/read_cycle.h"
+#include "device/whole_number.h"
 
 namespace quarn {
 
@@ -29,15 +37,6 @@ constexpr std::uint32_t kMaxIntervalMs = 86'400'000;
 // The progress line is rewritten at most this often: a terminal that
 // scrolls 50 lines a second costs more than the recording.
 constexpr std::uint64_t kProgressEveryMs = 250;
-
-template <typename Number>
-std::optional<Number> ParseWhole(const QString& text) {
-  const std::string s = text.toStdString();
-  Number value{};
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
-  return value;
-}
 
 // Passes every call on and notes what the device showed: why the first call
 // that failed failed, and whether the box signalled ready on DSR since the
@@ -109,21 +108,58 @@ int CheckReading(const LinkWatch& watch, const std::string& description, std::ui
   return kExitOk;
 }
 
-// Lets a closed pipe show as a failed write (EPIPE) instead of ending the
-// program before the break is released.
-class IgnoreSigpipe {
+// How long a FIFO without a reader is left before the next try to open it.
+constexpr std::uint32_t kReaderPollMs = 50;
+// The standard descriptors, by number: Windows names no constants for them.
+constexpr int kStdout = 1;
+constexpr int kStderr = 2;
+
+#ifdef _WIN32
+// The console calls its handler on a thread of its own, with nothing but the
+// event: so the pacer's stop event is kept where the handler finds it.
+std::atomic<HANDLE> g_stopEvent{nullptr};
+
+BOOL WINAPI StopOnCtrlC(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  const HANDLE stop = g_stopEvent.load();
+  return stop != nullptr && ::SetEvent(stop);
+}
+
+bool IsTerminal(int fd) {
+  return ::_isatty(fd) != 0;
+}
+
+// Nothing to set: Windows has no signal for a closed pipe or a full disk.
+class WriteFailuresAsErrors {};
+#else
+bool IsTerminal(int fd) {
+  return ::isatty(fd) == 1;
+}
+
+// Ignores one signal while it lives.
+class IgnoredSignal {
  public:
-  IgnoreSigpipe() {
+  explicit IgnoredSignal(int signal) : signal_(signal) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &previous_);
+    sigaction(signal_, &ignore, &previous_);
   }
-  ~IgnoreSigpipe() { sigaction(SIGPIPE, &previous_, nullptr); }
-  IgnoreSigpipe(const IgnoreSigpipe&) = delete;
-  IgnoreSigpipe& operator=(const IgnoreSigpipe&) = delete;
+  ~IgnoredSignal() { sigaction(signal_, &previous_, nullptr); }
+  IgnoredSignal(const IgnoredSignal&) = delete;
+  IgnoredSignal& operator=(const IgnoredSignal&) = delete;
 
  private:
+  int signal_;
   struct sigaction previous_ {};
+};
+
+// Lets a closed pipe (SIGPIPE) and a file-size limit (SIGXFSZ) show as a
+// failed write, EPIPE or EFBIG, instead of ending the program in the middle
+// of a line and before the break is released.
+class WriteFailuresAsErrors {
+ private:
+  IgnoredSignal pipe_{SIGPIPE};
+  IgnoredSignal fileSize_{SIGXFSZ};
 };
 
 // SIGINT and SIGTERM, but not one that whoever started the program set to
@@ -139,6 +175,7 @@ sigset_t StopSignals() {
   }
   return set;
 }
+#endif
 
 }  // namespace
 
@@ -167,7 +204,7 @@ bool RecordOptionSet::Take(const QCommandLineParser& parser, bool isRecord, Reco
     return true;
   }
   if (parser.isSet(interval_)) {
-    const auto ms = ParseWhole<std::uint32_t>(parser.value(interval_));
+    const auto ms = ParseWholeNumber<std::uint32_t>(parser.value(interval_).toStdString());
     if (!ms || *ms == 0 || *ms > kMaxIntervalMs) {
       *error = "--interval: expected milliseconds from 1 to " + std::to_string(kMaxIntervalMs);
       return false;
@@ -186,7 +223,7 @@ bool RecordOptionSet::Take(const QCommandLineParser& parser, bool isRecord, Reco
     }
   }
   if (parser.isSet(count_)) {
-    options->count = ParseWhole<std::uint64_t>(parser.value(count_));
+    options->count = ParseWholeNumber<std::uint64_t>(parser.value(count_).toStdString());
     if (!options->count || *options->count == 0) {
       *error = "--count: expected a whole number of samples above zero";
       return false;
@@ -214,6 +251,18 @@ bool RecordOptionSet::Take(const QCommandLineParser& parser, bool isRecord, Reco
   return true;
 }
 
+#ifdef _WIN32
+SignalPacer::SignalPacer() : stopEvent_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  g_stopEvent = static_cast<HANDLE>(stopEvent_);
+  ::SetConsoleCtrlHandler(StopOnCtrlC, TRUE);
+}
+
+SignalPacer::~SignalPacer() {
+  ::SetConsoleCtrlHandler(StopOnCtrlC, FALSE);
+  g_stopEvent = nullptr;
+  if (stopEvent_ != nullptr) ::CloseHandle(static_cast<HANDLE>(stopEvent_));
+}
+#else
 SignalPacer::SignalPacer() : stops_(StopSignals()) {
   pthread_sigmask(SIG_BLOCK, &stops_, nullptr);
 }
@@ -225,6 +274,7 @@ SignalPacer::~SignalPacer() {
   }
   pthread_sigmask(SIG_UNBLOCK, &stops_, nullptr);
 }
+#endif
 
 std::uint32_t SignalPacer::NowMs() {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -238,6 +288,18 @@ bool SignalPacer::WaitUntil(std::uint32_t dueMs) {
     const nanoseconds now = steady_clock::now().time_since_epoch();
     const milliseconds nowMs = duration_cast<milliseconds>(now);
     const auto ahead = static_cast<std::int32_t>(dueMs - static_cast<std::uint32_t>(nowMs.count()));
+#ifdef _WIN32
+    // Whole milliseconds: the wait ends within the due one or the next.
+    const DWORD wait = ahead > 0 ? static_cast<DWORD>(ahead) : 0;
+    const DWORD result = ::WaitForSingleObject(static_cast<HANDLE>(stopEvent_), wait);
+    if (result == WAIT_OBJECT_0) {
+      stopped_ = true;
+    } else if (ahead <= 0) {
+      return true;
+    } else if (result == WAIT_FAILED) {
+      ::Sleep(wait);  // no event: Ctrl+C ends the program as it would anyway
+    }
+#else
     // Wake at the very start of the due millisecond, not up to one later.
     const nanoseconds left = ahead > 0 ? nowMs + milliseconds(ahead) - now : nanoseconds(0);
     const auto secs = duration_cast<seconds>(left);
@@ -246,6 +308,7 @@ bool SignalPacer::WaitUntil(std::uint32_t dueMs) {
     const int signal = sigtimedwait(&stops_, nullptr, &timeout);
     if (signal > 0) stopped_ = true;
     if (signal < 0 && errno == EAGAIN && ahead <= 0) return true;
+#endif
   }
   return false;
 }
@@ -288,7 +351,8 @@ int RecordCommand(LineDriver& driver, const std::string& port, const std::string
     if (samples == 0) text.insert(0, RecordHeader(options.format));
     std::string why;
     if (!output.Write(text, &why)) {
-      failure << "quarn610: writing " << (options.output.empty() ? "the output" : options.output)
+      failure << "quarn610: writing "
+              << (options.output.empty() ? "the output" : Shown(options.output))
               << " failed: " << why << Kept(samples) << "\n";
       result = kExitFailed;
       break;
@@ -315,12 +379,13 @@ int RunRecordCommand(LineDriver& driver, const std::string& port, const std::str
                      const PortPlan& plan) {
   // First, so that a stop from here on ends the run in order.
   SignalPacer pacer;
-  const IgnoreSigpipe sigpipe;
+  [[maybe_unused]] const WriteFailuresAsErrors writeFailures;
   std::unique_ptr<RecordOutput> output;
   if (!options.output.empty()) {
     std::string message;
     int code = kExitFailed;
-    output = FileOutput::Open(options.output, options.force, &message, &code);
+    output = FileOutput::Open(options.output, options.force, &message, &code,
+                              [&pacer] { return pacer.WaitUntil(pacer.NowMs() + kReaderPollMs); });
     if (!output) {
       err << message;
       return code;
@@ -329,14 +394,18 @@ int RunRecordCommand(LineDriver& driver, const std::string& port, const std::str
     // Straight to the descriptor, so a line is on disk before the next one
     // when standard output is a file.
     std::cout.flush();
-    output = std::make_unique<FileOutput>(STDOUT_FILENO);
+#ifdef _WIN32
+    // The lines carry their own line ends; text mode would add a CR to each.
+    ::_setmode(kStdout, _O_BINARY);
+#endif
+    output = std::make_unique<FileOutput>(kStdout);
   } else {
     output = std::make_unique<StreamOutput>(out);
   }
   // Lines that go to the terminal themselves show how far the run is; a
   // progress line between them would only garble them.
-  const bool linesOnTerminal = options.output.empty() && isatty(STDOUT_FILENO) == 1;
-  const bool progress = &err == &std::cerr && isatty(STDERR_FILENO) == 1 && !linesOnTerminal;
+  const bool linesOnTerminal = options.output.empty() && IsTerminal(kStdout);
+  const bool progress = &err == &std::cerr && IsTerminal(kStderr) && !linesOnTerminal;
   return RecordCommand(driver, port, description, options, pacer, *output, err, progress, plan);
 }
 

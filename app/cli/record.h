@@ -64,7 +64,8 @@ class RecordPacer {
 // The monotonic clock, and SIGINT or SIGTERM as the stop. Both signals are
 // blocked while it lives and taken while waiting, so one that comes during a
 // reading ends the run after that reading's line. Any other thread must
-// block them too (the output's sync thread does).
+// block them too (the output's sync thread does). On Windows the stop is
+// Ctrl+C or Ctrl+Break in the console, taken the same way.
 class SignalPacer final : public RecordPacer {
  public:
   SignalPacer();
@@ -76,7 +77,11 @@ class SignalPacer final : public RecordPacer {
   bool WaitUntil(std::uint32_t dueMs) override;
 
  private:
+#ifdef _WIN32
+  void* stopEvent_ = nullptr;  // set by the console's handler
+#else
   sigset_t stops_{};
+#endif
   bool stopped_ = false;
 };
 

@@ -1,11 +1,11 @@
 #include "app/cli/record_format.h"
 
-#include <charconv>
 #include <cstdio>
 #include <limits>
 
 #include "app/time_recorder/time_export.h"
 #include "device/terminals.h"
+#include "device/whole_number.h"
 
 namespace quarn {
 
@@ -33,10 +33,10 @@ std::string RecordLine(RecordFormat format, std::uint64_t ms, const std::array<i
 }
 
 std::optional<std::uint64_t> ParseDurationMs(std::string_view text) {
-  std::uint64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end == text.data()) return std::nullopt;
-  const std::string_view unit(end, static_cast<std::size_t>(text.data() + text.size() - end));
+  const auto number = LeadingWholeNumber<std::uint64_t>(text);
+  if (number.status != WholeNumber<std::uint64_t>::Status::Ok) return std::nullopt;
+  const std::uint64_t value = number.value;
+  const std::string_view unit = number.rest;
   std::uint64_t factor = 0;
   if (unit.empty() || unit == "s") {
     factor = 1000;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -48,9 +49,11 @@ class FileOutput final : public RecordOutput {
   // Opens the --output file. Without force an existing file is refused (code
   // kExitUsage); with force it is emptied only when the first line comes, so
   // a run that never starts leaves it as it was. nullptr with a message for
-  // stderr and the exit code otherwise.
+  // stderr and the exit code otherwise. A FIFO waits for its reader: with
+  // pause in steps (pause waits a little; false from it is a stop, nullptr
+  // with no message and kExitOk), without pause in the open itself.
   static std::unique_ptr<FileOutput> Open(const std::string& path, bool force, std::string* message,
-                                          int* code);
+                                          int* code, const std::function<bool()>& pause = {});
 
   bool Write(std::string_view text, std::string* error) override;
   void Discard() override;

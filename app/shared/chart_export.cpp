@@ -1,10 +1,5 @@
 #include "app/shared/chart_export.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
@@ -13,9 +8,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QWidget>
+
+#include "app/shared/save_file.h"
 
 namespace quarn {
 
@@ -24,13 +20,6 @@ namespace {
 SaveDialogs& StandardDialogs() {
   static SaveDialogs dialogs;
   return dialogs;
-}
-
-// The reason of the failure just seen: Qt's when it has one, else errno's.
-QString Reason(const QFileDevice& file, int error) {
-  if (file.error() != QFileDevice::NoError && file.errorString() != QLatin1String("Unknown error"))
-    return file.errorString();
-  return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QAction* NewAction(QWidget* chart, const QString& text, const QKeySequence& keys) {
@@ -66,31 +55,6 @@ QString StartFolder(const QString& last) {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
   return QDir::homePath();
-}
-
-bool SaveFileAtomically(const QString& path, const QByteArray& data, QString* error) {
-  // QSaveFile writes a temporary file beside the target and renames it over
-  // the target only when everything was written; otherwise the temporary
-  // file goes. No fallback to writing the target in place.
-  QSaveFile file(path);
-  file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly)) {
-    *error = Reason(file, errno);
-    return false;
-  }
-  // QSaveFile buffers the text and its commit does not notice when the final
-  // flush or the sync fails (a full disk): it would rename a cut-off file
-  // over the old one. So both are checked here first.
-  if (file.write(data) != data.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-    *error = Reason(file, errno);
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) {
-    *error = Reason(file, errno);
-    return false;
-  }
-  return true;
 }
 
 QByteArray PngBytes(const QImage& picture) {

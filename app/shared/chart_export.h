@@ -39,11 +39,6 @@ QString ProposedFileName(const QString& stem, const QDateTime& when, const QStri
 // else the user's documents folder, else home.
 QString StartFolder(const QString& last);
 
-// Writes data to path whole or not at all: an existing file is replaced only
-// once the new content is complete on disk, and a failure leaves nothing
-// half-written behind. False with the reason otherwise.
-bool SaveFileAtomically(const QString& path, const QByteArray& data, QString* error);
-
 // The picture as PNG, every pixel as it is.
 QByteArray PngBytes(const QImage& picture);
 

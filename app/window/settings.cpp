@@ -3,17 +3,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
+
+#include "app/shared/save_file.h"
+#include "device/whole_number.h"
 
 namespace quarn {
 
@@ -82,7 +91,8 @@ KeyPlace FindKey(const QList<QByteArray>& lines, const QByteArray& section, cons
 
 // How a settings file looks on disk, so that writing it keeps it that way.
 struct IniFormat {
-  std::optional<QStringConverter::Encoding> utf16;  // with its byte order mark; else 8-bit
+  std::optional<QStringConverter::Encoding> utf16;  // else 8-bit
+  bool bom = true;                                  // UTF-16 starts with its byte order mark
   bool crOnly = false;                              // lines end in CR alone (old Mac)
 };
 
@@ -91,20 +101,42 @@ QByteArray EncodeIni(const QByteArray& text, const IniFormat& format) {
   if (format.crOnly) lines.replace('\n', '\r');
   if (!format.utf16) return lines;
   QStringEncoder encoder(*format.utf16);
-  return encoder(QStringLiteral("\uFEFF") + QString::fromUtf8(lines));
+  return encoder((format.bom ? QStringLiteral("\uFEFF") : QString()) + QString::fromUtf8(lines));
+}
+
+// The byte order of UTF-16 without a byte order mark. An INI file is mostly
+// ASCII (names, brackets, line ends), so in UTF-16 most characters have a
+// zero high byte, and no character has a zero low byte.
+std::optional<QStringConverter::Encoding> Utf16WithoutBom(const QByteArray& file) {
+  if (file.isEmpty() || file.size() % 2 != 0) return std::nullopt;
+  qsizetype zeros[2] = {0, 0};  // at even and at odd offsets
+  for (qsizetype i = 0; i < file.size(); ++i) {
+    if (file[i] == '\0') ++zeros[i % 2];
+  }
+  const qsizetype characters = file.size() / 2;
+  if (zeros[0] == 0 && zeros[1] * 2 >= characters) return QStringConverter::Utf16LE;
+  if (zeros[1] == 0 && zeros[0] * 2 >= characters) return QStringConverter::Utf16BE;
+  return std::nullopt;
 }
 
 // The file as the INI functions read it: 8-bit text (UTF-16 becomes UTF-8)
 // with lines that end in LF or CR LF. nullopt when that could not be turned
-// back into the same bytes (UTF-16 cut short or with a lone surrogate).
+// back into the same bytes (UTF-16 cut short or with a lone surrogate), or
+// when the file has zero bytes but is no UTF-16 that can be told: written
+// back as 8-bit text it would become a file of two encodings.
 std::optional<QByteArray> DecodeIni(const QByteArray& file, IniFormat* format) {
   *format = IniFormat{};
   QByteArray text = file;
   if (file.startsWith("\xFF\xFE")) format->utf16 = QStringConverter::Utf16LE;
   if (file.startsWith("\xFE\xFF")) format->utf16 = QStringConverter::Utf16BE;
+  if (!format->utf16) {
+    format->utf16 = Utf16WithoutBom(file);
+    format->bom = false;
+    if (!format->utf16 && file.contains('\0')) return std::nullopt;
+  }
   if (format->utf16) {
     QStringDecoder decoder(*format->utf16, QStringConverter::Flag::ConvertInitialBom);
-    text = QString(decoder(file.mid(2))).toUtf8();
+    text = QString(decoder(format->bom ? file.mid(2) : file)).toUtf8();
   }
   format->crOnly = text.contains('\r') && !text.contains('\n');
   if (format->crOnly) text.replace('\r', '\n');
@@ -112,9 +144,42 @@ std::optional<QByteArray> DecodeIni(const QByteArray& file, IniFormat* format) {
   return text;
 }
 
+#ifdef _WIN32
+// What Windows keeps of a replaced file here: its attributes (hidden,
+// system, ...). Owner and access list come from the folder, as for any new
+// file; a read-only file cannot be replaced at all.
+struct OriginalFile {
+  DWORD attributes = 0;
+};
+
+std::optional<OriginalFile> OriginalOf(const QString& path) {
+  const DWORD attributes = ::GetFileAttributesW(
+      reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()));
+  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return OriginalFile{attributes};
+}
+
+bool KeepOriginal(int fd, const OriginalFile& original) {
+  FILE_BASIC_INFO info{};  // times left at zero: unchanged
+  info.FileAttributes = original.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  if (info.FileAttributes == 0) return true;
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  return handle != INVALID_HANDLE_VALUE &&
+         ::SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info) != 0;
+}
+#else
+using OriginalFile = struct stat;
+
+std::optional<OriginalFile> OriginalOf(const QString& path) {
+  struct stat original {};
+  if (::stat(QFile::encodeName(path).constData(), &original) != 0) return std::nullopt;
+  return original;
+}
+
 // Gives the replacement (fd) the original file's owner, group and mode: a
 // file replaced by root (sudo) would otherwise lock its owner out.
-bool KeepOwnerAndMode(int fd, const struct stat& original) {
+bool KeepOriginal(int fd, const OriginalFile& original) {
   struct stat now {};
   if (fd < 0 || ::fstat(fd, &now) != 0) return false;
   if ((now.st_uid != original.st_uid || now.st_gid != original.st_gid) &&
@@ -123,6 +188,7 @@ bool KeepOwnerAndMode(int fd, const struct stat& original) {
   }
   return ::fchmod(fd, original.st_mode & 07777) == 0;
 }
+#endif
 
 std::optional<QByteArray> ReadSmallRegularFile(const QString& path) {
   const QFileInfo info(path);
@@ -132,6 +198,14 @@ std::optional<QByteArray> ReadSmallRegularFile(const QString& path) {
   QByteArray data = file.read(kMaxFileBytes + 1);
   if (data.size() > kMaxFileBytes) return std::nullopt;
   return data;
+}
+
+// The settings file as the INI functions read it, and how it looks on disk;
+// nullopt when it is missing or not a settings file.
+std::optional<QByteArray> ReadIni(const QString& path, IniFormat* format = nullptr) {
+  IniFormat unused;
+  const auto data = ReadSmallRegularFile(path);
+  return data ? DecodeIni(*data, format != nullptr ? format : &unused) : std::nullopt;
 }
 
 }  // namespace
@@ -173,20 +247,15 @@ QByteArray IniWithValue(const QByteArray& ini, const QByteArray& section, const 
 }
 
 bool ParseDecimalInt(const QByteArray& text, int* value) {
-  // As the profile functions read numbers: what follows the digits (a unit,
-  // a comment written by hand) is left alone.
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  const QByteArray t = text.trimmed();
-  qsizetype i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  if (i == t.size() || !digit(t[i])) return false;
-  long long magnitude = 0;
-  for (; i < t.size() && digit(t[i]); ++i) {
-    magnitude = std::min(magnitude * 10 + (t[i] - '0'), static_cast<long long>(INT_MAX) + 1);
-  }
-  const long long v = negative ? -magnitude : std::min(magnitude, static_cast<long long>(INT_MAX));
-  *value = static_cast<int>(v);
+  // As the profile functions read numbers: blanks and a plus sign before the
+  // digits are allowed, what follows them (a unit, a comment written by hand)
+  // is left alone, and a number too large for 32 bits saturates.
+  QByteArray t = text.trimmed();
+  if (t.size() > 1 && t[0] == '+' && t[1] >= '0' && t[1] <= '9') t.remove(0, 1);
+  const auto number = LeadingWholeNumber<int>(std::string_view(t.constData(), t.size()));
+  using Status = WholeNumber<int>::Status;
+  if (number.status == Status::NoDigits) return false;
+  *value = number.status == Status::Ok ? number.value : number.negative ? INT_MIN : INT_MAX;
   return true;
 }
 
@@ -205,53 +274,38 @@ QString Settings::DefaultPath() {
 }
 
 int Settings::ReadInt(const QString& key, int defaultValue) const {
-  const auto data = ReadSmallRegularFile(path_);
-  IniFormat format;
-  const auto ini = data ? DecodeIni(*data, &format) : std::nullopt;
-  if (!ini) return defaultValue;
-  const QByteArray text = IniValue(*ini, kSettingsSection.toUtf8(), key.toUtf8());
   int value = 0;
-  return ParseDecimalInt(text, &value) ? value : defaultValue;
+  const auto ini = ReadIni(path_);
+  if (!ini || !ParseDecimalInt(IniValue(*ini, kSettingsSection.toUtf8(), key.toUtf8()), &value))
+    return defaultValue;
+  return value;
 }
 
 QString Settings::ReadString(const QString& key) const {
-  const auto data = ReadSmallRegularFile(path_);
-  if (!data) return QString();
-  return QString::fromUtf8(IniValue(*data, kSettingsSection.toUtf8(), key.toUtf8()));
+  const auto ini = ReadIni(path_);
+  if (!ini) return QString();
+  return QString::fromUtf8(IniValue(*ini, kSettingsSection.toUtf8(), key.toUtf8()));
 }
 
 bool Settings::WriteString(const QString& key, const QString& value) {
-  const QFileInfo info(path_);
   QByteArray old;
   IniFormat format;
-  struct stat original {};
-  const bool exists = ::stat(QFile::encodeName(path_).constData(), &original) == 0;
-  if (exists) {
+  const std::optional<OriginalFile> original = OriginalOf(path_);
+  if (original) {
     // Only ever replace a regular file we could read whole and write back as
     // it was: anything else (a device, a directory, a file too big, broken
     // UTF-16) stays untouched.
-    const auto data = ReadSmallRegularFile(path_);
-    const auto ini = data ? DecodeIni(*data, &format) : std::nullopt;
+    const auto ini = ReadIni(path_, &format);
     if (!ini) return false;
     old = *ini;
-  } else if (!QDir().mkpath(info.absolutePath())) {
-    return false;
-  }
-  QSaveFile file(path_);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (exists && !KeepOwnerAndMode(file.handle(), original)) {
-    file.cancelWriting();
+  } else if (!QDir().mkpath(QFileInfo(path_).absolutePath())) {
     return false;
   }
   const QByteArray ini = IniWithValue(old, kSettingsSection.toUtf8(), key.toUtf8(), value.toUtf8());
-  // QSaveFile's commit does not notice a final flush or sync that fails (a
-  // full disk) and would rename a cut-off file over the settings.
-  const QByteArray bytes = EncodeIni(ini, format);
-  if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  QString error;
+  std::function<bool(int)> keep;
+  if (original) keep = [&original](int fd) { return KeepOriginal(fd, *original); };
+  return SaveFileAtomically(path_, EncodeIni(ini, format), &error, keep);
 }
 
 }  // namespace quarn

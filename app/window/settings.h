@@ -7,9 +7,10 @@ namespace quarn {
 
 // The settings file "QUARN610.INI", section "Quarn610". Reading never fails:
 // a missing file, key or unreadable value gives the default. Files in UTF-16
-// (with a byte order mark) and with CR-only line ends are understood. Writing
-// keeps every other line of the file, its encoding and line ends, and its
-// owner, group and mode, and replaces it atomically.
+// (with or without a byte order mark) and with CR-only line ends are
+// understood. Writing keeps every other line of the file, its encoding and
+// line ends, and its owner, group and mode (on Windows its attributes), and
+// replaces it atomically; a file it cannot read back as it is stays untouched.
 class Settings {
  public:
   explicit Settings(QString path);

@@ -3,6 +3,10 @@
 // menu and shortcuts that reach them.
 #include "app/shared/chart_export.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -21,6 +25,7 @@
 #include <QTimer>
 
 #include "app/overview/overview_page.h"
+#include "app/shared/save_file.h"
 #include "app/time_recorder/time_page.h"
 #include "app/window/form1.h"
 #include "app/window/settings.h"
@@ -98,6 +103,14 @@ TEST_F(AtomicSave, WritesANewFileAndReplacesAnOldOneWhole) {
   EXPECT_TRUE(SaveFileAtomically(target, "short", &error));
   EXPECT_EQ(Content(target), "short");
   EXPECT_EQ(Entries(dir.path()), QStringList{"Zeit.txt"});
+
+  // What the preparation does to the new file is what ends up at the path.
+  EXPECT_TRUE(
+      SaveFileAtomically(target, "kept", &error, [](int fd) { return ::fchmod(fd, 0640) == 0; }));
+  EXPECT_EQ(Content(target), "kept");
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
 TEST_F(AtomicSave, AFailureLeavesTheOldFileAndNothingHalfWritten) {
@@ -120,6 +133,15 @@ TEST_F(AtomicSave, AFailureLeavesTheOldFileAndNothingHalfWritten) {
                error == "File too large";
       },
       false, 1000));
+  EXPECT_EQ(Content(target), "old text");
+  EXPECT_EQ(Entries(dir.path()), QStringList{"Zeit.txt"});
+
+  // A preparation that fails (the old file's owner cannot be kept).
+  EXPECT_FALSE(SaveFileAtomically(target, "new text", &error, [](int) {
+    errno = EPERM;
+    return false;
+  }));
+  EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EPERM)));
   EXPECT_EQ(Content(target), "old text");
   EXPECT_EQ(Entries(dir.path()), QStringList{"Zeit.txt"});
 

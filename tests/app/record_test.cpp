@@ -395,6 +395,59 @@ TEST_F(RecordFile, FilesThatCannotBeWrittenAreRefused) {
   EXPECT_EQ(why, "No space left on device");
 }
 
+TEST_F(RecordFile, EchoedPathsAreEscapedAndShortened) {
+  // Escape sequences in a name (colour, window title) and a name as long as
+  // a file name may be.
+  const std::string name = "\x1b]0;owned\x07" + std::string(200, 'n') + "\x1b[31m.txt";
+  const std::string shownEnd = "\\x1B[31m.txt";
+  const std::string existing = Path(name);
+  Put(existing, "old");
+  const std::string missing = Path("no such folder/" + name);
+
+  std::string message;
+  int code = kExitOk;
+  std::ostringstream err;
+  RecordOptions options;
+  options.output = existing;
+  options.count = 2;
+  FakeClock deviceClock{0, 1};
+  const ScopedClock clockInUse{&deviceClock};
+  SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal({512, 0, 1023, 512, 1023, 0})};
+  FakeClock clock{5000, 0};
+  FakePacer pacer{clock};
+  MemoryOutput failing;
+  failing.failAtWrite = 1;
+  const struct {
+    const char* said;
+    std::function<std::string()> message;
+  } cases[] = {
+      {" exists; give --force",
+       [&] {
+         EXPECT_EQ(FileOutput::Open(existing, false, &message, &code), nullptr);
+         return message;
+       }},
+      {"quarn610: cannot write ",
+       [&] {
+         EXPECT_EQ(FileOutput::Open(missing, false, &message, &code), nullptr);
+         return message;
+       }},
+      {" failed: No space left on device",
+       [&] {
+         EXPECT_EQ(RecordCommand(box, "COM1", "COM1 (sim)", options, pacer, failing, err, false),
+                   kExitFailed);
+         return err.str();
+       }},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.message();
+    EXPECT_NE(text.find(c.said), std::string::npos) << text;
+    EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << c.said;
+    EXPECT_NE(text.find(shownEnd), std::string::npos) << c.said << ": " << text;
+    EXPECT_LT(text.size(), 160u) << c.said << ": " << text;
+  }
+  EXPECT_EQ(Content(existing), "old");
+}
+
 TEST_F(RecordFile, AReadOnlyFolderIsRefused) {
   fs::permissions(scratch.path, fs::perms::owner_read | fs::perms::owner_exec |
                                     fs::perms::others_read | fs::perms::others_exec);
@@ -473,7 +526,9 @@ TEST_F(RecordCommandLine, RefusalsComeBeforeThePortAndLeaveNoFileBehind) {
 // error) on pipes the test reads.
 class Child {
  public:
-  explicit Child(std::vector<std::string> args, int errFd = -1) {
+  // stopsBlocked: SIGINT and SIGTERM start blocked, so that one sent at once
+  // waits until the program takes it.
+  explicit Child(std::vector<std::string> args, int errFd = -1, bool stopsBlocked = false) {
     int outPipe[2];
     int errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return;
@@ -489,7 +544,7 @@ class Child {
     sigemptyset(&stops);
     sigaddset(&stops, SIGINT);
     sigaddset(&stops, SIGTERM);
-    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigmask(&attr, stopsBlocked ? &stops : &none);
     posix_spawnattr_setsigdefault(&attr, &stops);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     args.insert(args.begin(), QUARN610_PROGRAM);
@@ -523,6 +578,9 @@ class Child {
     ReadUntil(err_, 0, &text);
     return text;
   }
+  // Reads standard error to its end, that is, until the program ends; false
+  // if it is still running after a minute without output.
+  bool ReadErrorToEnd(std::string* text) { return ReadUntil(err_, 0, text); }
   void Signal(int signal) { kill(pid_, signal); }
   // The wait status.
   int Wait() {
@@ -617,37 +675,77 @@ TEST(RecordProgram, KilledMidRunItsFileHoldsEveryLineWrittenWhole) {
 
 TEST(RecordProgram, AFullDiskEndsTheRunAndKeepsTheLinesBefore) {
   // A file size limit of 160 bytes fills the disk in the middle of the
-  // fourth line: the header and three lines take 151.
-  const ScratchDir dir("full");
-  const std::string path = dir.File("log.csv");
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  const rlimit small{160, old.rlim_max};
-  struct sigaction ignore {
-  }, previous{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &previous);  // handed on to the child: a write fails with EFBIG
-  setrlimit(RLIMIT_FSIZE, &small);
-  Child child({"record", "--simulate=512,0,1023,512,1023,0", "--interval", "1", "--format", "csv",
-               "--output", path, "COM1"});
-  setrlimit(RLIMIT_FSIZE, &old);
-  sigaction(SIGXFSZ, &previous, nullptr);
+  // fourth line: the header and three lines take 151. Beyond the limit a
+  // write fails with EFBIG where SIGXFSZ is ignored, and by default SIGXFSZ
+  // ends the program (as under "ulimit -f"); the recorder treats both alike.
+  for (const bool ignoredByCaller : {true, false}) {
+    SCOPED_TRACE(ignoredByCaller ? "SIGXFSZ ignored" : "SIGXFSZ by default");
+    const ScratchDir dir("full");
+    const std::string path = dir.File("log.csv");
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const rlimit small{160, old.rlim_max};
+    struct sigaction disposition {
+    }, previous{};
+    disposition.sa_handler = ignoredByCaller ? SIG_IGN : SIG_DFL;
+    sigaction(SIGXFSZ, &disposition, &previous);  // handed on to the child
+    setrlimit(RLIMIT_FSIZE, &small);
+    Child child({"record", "--simulate=512,0,1023,512,1023,0", "--interval", "1", "--format", "csv",
+                 "--output", path, "COM1"});
+    setrlimit(RLIMIT_FSIZE, &old);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    ASSERT_TRUE(child.Started());
+    const std::string err = child.ReadError();
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), kExitFailed);
+    EXPECT_NE(err.find("quarn610: writing " + path +
+                       " failed: File too large; the 3 samples before "
+                       "are kept"),
+              std::string::npos)
+        << err;
+    const std::string text = Content(path);
+    // The part of the fourth line that fitted is taken back: three whole lines.
+    EXPECT_TRUE(std::regex_match(
+        text, std::regex("t_s,K2_V,K3_V,K4_V,K5_V,K6_V,K7_V\n"
+                         "(\\d+\\.\\d{3},0\\.00,0\\.00,10\\.00,0\\.00,10\\.00,-5\\.01\n){3}")))
+        << text;
+  }
+}
+
+TEST(RecordProgram, AFifoWaitsForItsReaderAndAStopEndsTheWait) {
+  const ScratchDir dir("fifo");
+  const std::string fifo = dir.File("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::string> args = {"record",     "--simulate=512,0,1023,512,1023,0",
+                                         "--interval", "1",
+                                         "--count",    "3",
+                                         "--output",   fifo,
+                                         "--force",    "COM1"};
+
+  // No reader: a stop during the wait ends the program at once, cleanly.
+  for (const int signal : {SIGTERM, SIGINT}) {
+    Child child(args, -1, true);
+    ASSERT_TRUE(child.Started());
+    child.Signal(signal);
+    std::string err;
+    ASSERT_TRUE(child.ReadErrorToEnd(&err)) << "the recorder still waits for a reader";
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), kExitOk);
+    EXPECT_EQ(err, "");
+  }
+
+  // A reader that comes later gets every line.
+  Child child(args);
   ASSERT_TRUE(child.Started());
-  const std::string err = child.ReadError();
-  const int status = child.Wait();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), kExitFailed);
-  EXPECT_NE(err.find("quarn610: writing " + path +
-                     " failed: File too large; the 3 samples before "
-                     "are kept"),
-            std::string::npos)
-      << err;
-  const std::string text = Content(path);
-  // The part of the fourth line that fitted is taken back: three whole lines.
-  EXPECT_TRUE(std::regex_match(
-      text, std::regex("t_s,K2_V,K3_V,K4_V,K5_V,K6_V,K7_V\n"
-                       "(\\d+\\.\\d{3},0\\.00,0\\.00,10\\.00,0\\.00,10\\.00,-5\\.01\n){3}")))
-      << text;
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::string text;
+  EXPECT_TRUE(Child::ReadUntil(reader, 0, &text));
+  close(reader);
+  EXPECT_EQ(WEXITSTATUS(child.Wait()), kExitOk);
+  EXPECT_TRUE(WholeTextLines(text, 3));
 }
 
 TEST(RecordProgram, ShowsProgressOnlyOnATerminal) {

@@ -158,9 +158,9 @@ TEST_F(SettingsFile, AHandCommentedValueKeepsItsNumber) {
   EXPECT_EQ(Settings(path).ReadInt("Timer1", 50), 200);
 }
 
-QByteArray Utf16(const QString& text, QSysInfo::Endian order) {
+QByteArray Utf16(const QString& text, QSysInfo::Endian order, bool bom = true) {
   QByteArray bytes;
-  for (const QChar c : QStringLiteral("\uFEFF") + text) {
+  for (const QChar c : (bom ? QStringLiteral("\uFEFF") : QString()) + text) {
     const char high = static_cast<char>(c.unicode() >> 8);
     const char low = static_cast<char>(c.unicode() & 0xFF);
     if (order == QSysInfo::LittleEndian) {
@@ -201,6 +201,19 @@ TEST_F(SettingsFile, EachFileIsReadAndWrittenInItsOwnEncodingAndLineEnds) {
       {"UTF-16 with a lone surrogate",
        Utf16(QStringLiteral("[Quarn610]\nCOM=3\n;") + QChar(0xD800), QSysInfo::LittleEndian),
        QByteArray(), 2},
+      // Without a byte order mark UTF-16 shows by its zero bytes, and stays without one.
+      {"UTF-16 little-endian without byte order mark",
+       Utf16(windows, QSysInfo::LittleEndian, false),
+       Utf16(windowsAfter, QSysInfo::LittleEndian, false), 3},
+      {"UTF-16 big-endian without byte order mark", Utf16(windows, QSysInfo::BigEndian, false),
+       Utf16(windowsAfter, QSysInfo::BigEndian, false), 3},
+      {"UTF-16 without byte order mark, section appended",
+       Utf16(QStringLiteral("[A]\r\n"), QSysInfo::LittleEndian, false),
+       Utf16(QStringLiteral("[A]\r\n[Quarn610]\r\nCOM=2\r\n"), QSysInfo::LittleEndian, false), 2},
+      // Zero bytes that tell no byte order: no 8-bit section is added to such a file.
+      {"UTF-16 without byte order mark, cut in half a character",
+       Utf16(windows, QSysInfo::LittleEndian, false).chopped(1), QByteArray(), 2},
+      {"zero bytes on both sides", QByteArray("[Quarn610]\nCOM=3\n\0\0", 18), QByteArray(), 2},
   };
   const QString path = PathOf("QUARN610.INI");
   for (const FileFormatCase& c : cases) {
@@ -212,6 +225,32 @@ TEST_F(SettingsFile, EachFileIsReadAndWrittenInItsOwnEncodingAndLineEnds) {
     if (!c.after.isNull()) {
       EXPECT_EQ(settings.ReadInt("COM", 0), 2) << c.name;
     }
+  }
+}
+
+TEST_F(SettingsFile, TextIsReadFromEveryEncodingAndLineEnd) {
+  const QString text = QStringLiteral(
+      "[Quarn610]\r\nCOM=3\r\nSaveFolder= /home/j\u00FCrgen/\u2116 7 "
+      "\r\n[Other]\r\nSaveFolder=x\r\n");
+  const QString folder = QStringLiteral("/home/j\u00FCrgen/\u2116 7");
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"UTF-8", text.toUtf8()},
+      {"CR only", text.toUtf8().replace("\r\n", "\r")},
+      {"UTF-16 little-endian", Utf16(text, QSysInfo::LittleEndian)},
+      {"UTF-16 big-endian", Utf16(text, QSysInfo::BigEndian)},
+      {"UTF-16 little-endian without byte order mark", Utf16(text, QSysInfo::LittleEndian, false)},
+      {"UTF-16 big-endian without byte order mark", Utf16(text, QSysInfo::BigEndian, false)},
+  };
+  const QString path = PathOf("QUARN610.INI");
+  for (const auto& c : cases) {
+    Write(path, c.bytes);
+    const Settings settings(path);
+    EXPECT_EQ(settings.ReadInt("COM", 2), 3) << c.name;
+    EXPECT_EQ(settings.ReadString("SaveFolder"), folder) << c.name;
+    EXPECT_EQ(settings.ReadString("Missing"), QString()) << c.name;
   }
 }
 
