@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 
-#include <QApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -31,9 +30,6 @@ class Driver {
   explicit Driver(QWidget& window) : tabs_(*window.findChild<QTabWidget*>()) {
     // No real timer may fire between the hand-made ticks.
     for (QTimer* timer : window.findChildren<QTimer*>()) timer->stop();
-    // No focus frame: the program on a display without a window manager,
-    // where scripts/screenshots.sh checks it, has none either.
-    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
   }
 
   QWidget& Show(int page) {
@@ -43,7 +39,9 @@ class Driver {
   // One timeout of the page's own timer, as the event loop would deliver it.
   static void Tick(QWidget& page) {
     QTimer* timer = page.findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
-    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+    if (!timer || !QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection)) {
+      qFatal("the page has no timer to tick");
+    }
   }
   // The page's Start/Stop button, whichever it reads now.
   static QPushButton& StartStop(QWidget& page) {
@@ -65,19 +63,24 @@ class Driver {
 };
 
 QImage Shot(QWidget& window) {
+  // The style draws a few pieces differently before its caches hold them;
+  // the screen shows what every later paint shows.
   window.grab();
   return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// The menu a right click at `at` on the chart opens (Qt builds the same one
-// from the chart's actions), drawn over the window as the screen shows it.
-QImage ShotWithMenu(QWidget& window, QWidget& chart, QPoint at) {
+// The menu a right click at kMenuClick in the window opens on the chart (Qt
+// builds the same one from the chart's actions), drawn over the window as
+// the screen shows it. scripts/screenshots.sh clicks there too.
+constexpr QPoint kMenuClick(320, 200);
+
+QImage ShotWithMenu(QWidget& window, QWidget& chart) {
   QImage shot = Shot(window);
   QMenu menu(&chart);
   menu.addActions(chart.actions());
   menu.resize(menu.sizeHint());
   QPainter painter(&shot);
-  painter.drawImage(chart.mapTo(&window, at), menu.grab().toImage());
+  painter.drawImage(kMenuClick, menu.grab().toImage());
   return shot;
 }
 
@@ -122,8 +125,7 @@ std::vector<GuidePicture> RenderGuidePictures() {
   pictures.push_back({QStringLiteral("time-recording"), Shot(window)});
 
   QWidget& chart = Driver::Chart(time);
-  pictures.push_back({QStringLiteral("chart-menu"),
-                      ShotWithMenu(window, chart, QPoint(chart.width() / 2, chart.height() / 3))});
+  pictures.push_back({QStringLiteral("chart-menu"), ShotWithMenu(window, chart)});
 
   driver.Show(2);
   Driver::StartStop(xy).click();
