@@ -12,6 +12,7 @@ packages=(
   xvfb xauth
   locales
   desktop-file-utils
+  scdoc mandoc bash-completion
 )
 if (($#)); then packages=("$@"); fi
 

@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix (with a blank in its name, as a home
 # directory may have) and checks what a desktop needs: the program, a menu
-# entry that validates and starts it, and the icon in every size.
+# entry that validates and starts it, the icon in every size, and what the
+# shell needs: the manual page and the completion.
 # Usage: install_test.sh BUILD_DIR VERSION DESKTOP_FILE_VALIDATE
 set -euo pipefail
 build_dir=$1
 version=$2
 validate=$3
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 
 top=$(mktemp -d)
 trap 'rm -rf "$top"' EXIT
@@ -64,5 +62,18 @@ for size in 16 24 32 48 64 128 256; do
   ((w == size && h == size)) || fail "$png is ${w}x${h}"
 done
 
-((failures == 0)) || exit 1
-echo "installed and checked under $prefix"
+# man and bash-completion look in these places under the prefix.
+page="$prefix/share/man/man1/quarn610.1"
+if [[ -f "$page" ]]; then
+  cmp -s "$page" "$build_dir/docs/quarn610.1" || fail "$page is not the page the build made"
+else
+  fail "no manual page at $page"
+fi
+completion="$prefix/share/bash-completion/completions/quarn610"
+if [[ -f "$completion" ]]; then
+  grep -q '^ *complete -F _quarn610 quarn610$' "$completion" || fail "$completion completes nothing for quarn610"
+else
+  fail "no bash completion at $completion"
+fi
+
+finish "installed and checked under $prefix"

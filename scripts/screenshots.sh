@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Makes the pictures of the README and the user guide (docs/images/) anew,
+# then starts the program on a virtual X display and checks that its three
+# pages show exactly those pixels.
+#
+# The pictures come from the program's own window, rendered offscreen on a
+# simulated box with constant readings and a hand-set clock
+# (tests/docs/render_pictures), so they do not depend on the time or the
+# machine; the test guide_pictures_test renders them the same way and fails
+# when the window no longer matches them. The program under Xvfb, started as
+# a user starts it, must show the same pages and the same chart menu pixel
+# for pixel: the pictures are what the screen shows, without the window
+# manager's frame.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+scripts/install-deps.sh xdotool
+scripts/build.sh build --target quarn610 --target render_pictures
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export XDG_RUNTIME_DIR=$tmp  # private to this run, as Qt wants it
+
+QT_QPA_PLATFORM=offscreen build/tests/docs/render_pictures docs/images
+cat >"$tmp/on-screen.sh" <<'EOF'
+set -euo pipefail
+tmp=$1
+look() { build/tests/docs/render_pictures --on-screen "docs/images/$1.png" 30 ${2:+"docs/images/$2.png"}; }
+# Every picture shows where the window is.
+look_in_window() {
+  local where
+  where=$(look "$@")
+  echo "$where"
+  [[ $where == *" at $left,$top" ]] || { echo "not where the window is ($left,$top)" >&2; exit 1; }
+}
+# The pointer stays off the window: a hovered control looks different.
+xdotool mousemove 0 0
+build/quarn610 --simulate=100,300,512,700,900,1023 --settings "$tmp/QUARN610.INI" &
+program=$!
+trap 'kill $program 2>/dev/null || true' EXIT
+where=$(look overview)
+echo "$where"
+read -r left top <<<"$(sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/' <<<"$where")"
+# The tabs "Zeit-Diagramm" and "XY-Diagramm".
+xdotool mousemove $((left + 110)) $((top + 12)) click 1 mousemove 0 0
+look_in_window time-page
+# The chart's menu where the renders open it; only the menu counts, as the
+# chart below it shows no recording here.
+xdotool mousemove $((left + 320)) $((top + 200)) click 3
+look_in_window chart-menu time-recording
+xdotool key Escape
+xdotool mousemove $((left + 210)) $((top + 12)) click 1 mousemove 0 0
+look_in_window xy-page
+EOF
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$tmp/on-screen.sh" "$tmp"
+echo "docs/images/ is up to date; look at the pictures before committing them"

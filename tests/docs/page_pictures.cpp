@@ -1,0 +1,142 @@
+#include "tests/docs/page_pictures.h"
+
+#include <array>
+#include <cstdint>
+
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/window/form1.h"
+#include "device/port.h"
+#include "device/simulated_box.h"
+#include "tests/support/fake_clock.h"
+
+namespace quarn {
+
+namespace {
+
+// The readings that scripts/screenshots.sh gives the program with
+// --simulate=100,300,512,700,900,1023.
+constexpr std::array<int, 6> kConstantReadings{100, 300, 512, 700, 900, 1023};
+
+// The window is driven as its user and its timers drive it, through the
+// widgets it shows, so the pictures follow the window wherever its code goes.
+class Driver {
+ public:
+  explicit Driver(QWidget& window) : tabs_(*window.findChild<QTabWidget*>()) {
+    // No real timer may fire between the hand-made ticks.
+    for (QTimer* timer : window.findChildren<QTimer*>()) timer->stop();
+  }
+
+  QWidget& Show(int page) {
+    tabs_.setCurrentIndex(page);
+    return *tabs_.currentWidget();
+  }
+  // One timeout of the page's own timer, as the event loop would deliver it.
+  static void Tick(QWidget& page) {
+    QTimer* timer = page.findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!timer || !QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection)) {
+      qFatal("the page has no timer to tick");
+    }
+  }
+  // The page's Start/Stop button, whichever it reads now.
+  static QPushButton& StartStop(QWidget& page) {
+    for (QPushButton* button : page.findChildren<QPushButton*>()) {
+      const QString text = button->text();
+      if (text == QLatin1String("&Start") || text == QLatin1String("&Stop")) return *button;
+    }
+    qFatal("the page has no Start/Stop button");
+  }
+  static QWidget& Chart(QWidget& page) {
+    for (QWidget* child : page.findChildren<QWidget*>()) {
+      if (child->contextMenuPolicy() == Qt::ActionsContextMenu) return *child;
+    }
+    qFatal("the page has no chart with a context menu");
+  }
+
+ private:
+  QTabWidget& tabs_;
+};
+
+QImage Shot(QWidget& window) {
+  // The style draws a few pieces differently before its caches hold them;
+  // the screen shows what every later paint shows.
+  window.grab();
+  return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The menu a right click at kMenuClick in the window opens on the chart (Qt
+// builds the same one from the chart's actions), drawn over the window as
+// the screen shows it. scripts/screenshots.sh clicks there too.
+constexpr QPoint kMenuClick(320, 200);
+
+QImage ShotWithMenu(QWidget& window, QWidget& chart) {
+  QImage shot = Shot(window);
+  QMenu menu(&chart);
+  menu.addActions(chart.actions());
+  menu.resize(menu.sizeHint());
+  QPainter painter(&shot);
+  painter.drawImage(kMenuClick, menu.grab().toImage());
+  return shot;
+}
+
+}  // namespace
+
+std::vector<GuidePicture> RenderGuidePictures() {
+  SimulatedBoxDriver box(SimulatedBoxDriver::ConstantSignal(kConstantReadings));
+  box.SetConversionMs(0);
+  // Every reading of the clock moves it on by a millisecond, so the box's
+  // waits end without real time passing; each tick sets it anew.
+  FakeClock clock(1000, 1);
+  const ScopedLineDriver link(&box, &clock);
+
+  std::vector<GuidePicture> pictures;
+  const QTemporaryDir settings;
+  TForm1 window(settings.filePath(QStringLiteral("QUARN610.INI")), LinkMode::Inline);
+  window.show();  // opens COM2, as on a first start
+  Driver driver(window);
+
+  QWidget& overview = driver.Show(0);
+  Driver::Tick(overview);
+  pictures.push_back({QStringLiteral("overview"), Shot(window)});
+
+  driver.Show(1);
+  pictures.push_back({QStringLiteral("time-page"), Shot(window)});
+
+  QWidget& xy = driver.Show(2);
+  Driver::Tick(xy);
+  pictures.push_back({QStringLiteral("xy-page"), Shot(window)});
+
+  // The recordings show the demo signal of --simulate, on the hand-set
+  // clock: a run of the preset 10 seconds, and one turn of the XY circle.
+  box.SetSignal(SimulatedBoxDriver::DemoSignal());
+  QWidget& time = driver.Show(1);
+  Driver::StartStop(time).click();
+  const std::uint32_t timeStart = clock.Peek();
+  for (std::uint32_t n = 0; n < 1000 && Driver::StartStop(time).text() == QLatin1String("&Stop");
+       ++n) {
+    clock.Set(timeStart + 20 * n);
+    Driver::Tick(time);
+  }
+  pictures.push_back({QStringLiteral("time-recording"), Shot(window)});
+
+  QWidget& chart = Driver::Chart(time);
+  pictures.push_back({QStringLiteral("chart-menu"), ShotWithMenu(window, chart)});
+
+  driver.Show(2);
+  Driver::StartStop(xy).click();
+  const std::uint32_t xyStart = clock.Peek();
+  for (std::uint32_t n = 0; n <= 50; ++n) {
+    clock.Set(xyStart + 100 * n);
+    Driver::Tick(xy);
+  }
+  Driver::StartStop(xy).click();
+  pictures.push_back({QStringLiteral("xy-recording"), Shot(window)});
+  return pictures;
+}
+
+}  // namespace quarn
