@@ -111,7 +111,6 @@ void ChartCore::Paint() {
   Canvas& c = canvas();
   c.Brush.Color = FColor;
   c.FillRect(0, 0, width(), height());
-  c.Pen.Width = FPenWidth;
   c.Pen.Color = FColorGrid;
   c.Font.Color = FColorText;
   DrawAxes(FXmin, FXmax, FXdiv, FYmin, FYmax, FYdiv);

@@ -50,8 +50,6 @@ class ChartCore : public GraphicControl {
   void SetCaptionX(const QString& value) { FCaptionX = value; }
   QString CaptionY() const { return FCaptionY; }
   void SetCaptionY(const QString& value) { FCaptionY = value; }
-  QString Caption() const { return FCaption; }
-  void SetCaption(const QString& value) { FCaption = value; }
   double Xmin() const { return FXmin; }
   void SetXmin(double value);
   double Xmax() const { return FXmax; }
@@ -103,7 +101,6 @@ class ChartCore : public GraphicControl {
   TColor FColorText = clBlack;
   TColor FColorLine = clGreen;
   TColor FColorGrid = clGray;
-  int FPenWidth = 1;
   TColor FColorPoint = clMaroon;
   bool FSample = false;
   int FMarginLeft = 0;
@@ -113,7 +110,6 @@ class ChartCore : public GraphicControl {
   int FMarkerSize = 4;
   QString FCaptionX = QStringLiteral("X-Achse");
   QString FCaptionY = QStringLiteral("Y-Achse");
-  QString FCaption = QStringLiteral("Titel");
   double FXmin = 0;
   double FXmax = 100;
   double FXdiv = 0;

@@ -190,16 +190,6 @@ void TOverviewPage::Unmark(QRadioButton* button) {
   button->setAutoExclusive(true);
 }
 
-void TOverviewPage::COM1Click() {
-  PortButtonClick(1);
-}
-void TOverviewPage::COM2Click() {
-  PortButtonClick(2);
-}
-void TOverviewPage::COM3Click() {
-  PortButtonClick(3);
-}
-
 void TOverviewPage::PortButtonClick(int n) {
   const int result = link_.Open("COM" + std::to_string(n) + ":9600,N,8,1");
   QRadioButton* button = PortButton(n);

@@ -71,9 +71,6 @@ class TOverviewPage : public QWidget {
   };
   const Ui& ui() const { return ui_; }
 
-  void COM1Click();
-  void COM2Click();
-  void COM3Click();
   // The port button handler for COMn (1..3).
   void PortButtonClick(int n);
   // Asks the link for a reading while a port is held; Timer1Tick shows it.

@@ -61,7 +61,6 @@ void TTimePage::Build() {
   ui_.ytdiagram->SetSample(false);
   ui_.ytdiagram->SetCaptionX(QStringLiteral("t in s"));
   ui_.ytdiagram->SetCaptionY(QStringLiteral("U in V"));
-  ui_.ytdiagram->SetCaption(QStringLiteral("Titel"));
   ui_.ytdiagram->SetXmin(0);
   ui_.ytdiagram->SetXmax(10);
   ui_.ytdiagram->SetXdiv(0);

@@ -46,7 +46,6 @@ class TXyPage : public QWidget {
     QSlider* XYTIME = nullptr;
     QProgressBar* xygauge = nullptr;
     TShape* Shape8 = nullptr;
-    TShape* Shape7 = nullptr;
     TDiagram* xydiagram = nullptr;
     QTimer* xytimer = nullptr;
     // The hidden memo xymemo is not built: the export goes to QClipboard.

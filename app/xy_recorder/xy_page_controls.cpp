@@ -67,9 +67,6 @@ void TXyPage::Build() {
   ui_.Shape8->setGeometry(0, 4, 4, 25);
   ui_.Shape8->SetPenColor(clBtnFace);
   ui_.Shape8->SetBrushColor(clBtnFace);
-  // Above the panel's top edge: it never shows.
-  ui_.Shape7 = new TShape(ui_.Panel8);
-  ui_.Shape7->setGeometry(384, -4, 29, 4);
 
   ui_.xydiagram = new TDiagram(this);
   ui_.xydiagram->SetColor(clNavy);
@@ -80,7 +77,6 @@ void TXyPage::Build() {
   ui_.xydiagram->SetSample(false);
   ui_.xydiagram->SetCaptionX(QStringLiteral("KL2 in V"));
   ui_.xydiagram->SetCaptionY(QStringLiteral("KL7 in V"));
-  ui_.xydiagram->SetCaption(QStringLiteral("Titel"));
   ui_.xydiagram->SetXmin(-5.0);
   ui_.xydiagram->SetXmax(5.0);
   ui_.xydiagram->SetYmin(-5.0);

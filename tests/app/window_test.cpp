@@ -550,7 +550,6 @@ TEST_F(Window, ControlsCarryTheirTextsPlacesAndFirstStates) {
       {form->TabSheet3()->ui().XYTIME, {384, 0, 97, 33}, "", "Meßfolge: Langsam-Schnell"},
       {form->TabSheet3()->ui().xygauge, {484, 12, 133, 13}, "", "Meßpunktspeicher"},
       {form->TabSheet3()->ui().Shape8, {0, 4, 4, 25}, "", ""},
-      {form->TabSheet3()->ui().Shape7, {384, -4, 29, 4}, "", ""},
   };
   for (const Control& c : controls) {
     SCOPED_TRACE(text(c.widget).toStdString() + " " + c.widget->toolTip().toStdString());
@@ -614,7 +613,6 @@ TEST_F(Window, ControlsCarryTheirTextsPlacesAndFirstStates) {
     EXPECT_FALSE(c.chart->Sample());
     EXPECT_EQ(c.chart->CaptionX(), QString::fromLatin1(c.captionX));
     EXPECT_EQ(c.chart->CaptionY(), QString::fromLatin1(c.captionY));
-    EXPECT_EQ(c.chart->Caption(), QStringLiteral("Titel"));
     EXPECT_EQ(c.chart->Xmin(), c.xmin);
     EXPECT_EQ(c.chart->Xmax(), c.xmax);
     EXPECT_EQ(c.chart->Xdiv(), 0);

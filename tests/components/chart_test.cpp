@@ -69,7 +69,6 @@ TEST(ChartSetters, LineAndPointColoursAndCaptionsOnlyStore) {
   chart.SetColorPoint(clYellow);
   chart.SetCaptionX(QStringLiteral("t in s"));
   chart.SetCaptionY(QStringLiteral("U in V"));
-  chart.SetCaption(QStringLiteral("Zeit"));
   EXPECT_EQ(chart.PaintCount(), 0);
   EXPECT_EQ(chart.ColorLine(), clWhite);
   EXPECT_EQ(chart.ColorPoint(), clYellow);
