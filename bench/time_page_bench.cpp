@@ -16,7 +16,7 @@
 #include "app/time_recorder/time_export.h"
 #include "app/time_recorder/time_page.h"
 #include "app/time_recorder/time_store.h"
-#include "app/window/form1.h"
+#include "app/window/main_window.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
 #include "device/port.h"
@@ -25,10 +25,10 @@
 namespace quarn {
 namespace {
 
-std::vector<TimeRecord> FullStore() {
-  std::vector<TimeRecord> store(kTimeStoreRecords);
+std::vector<TimeSample> FullStore() {
+  std::vector<TimeSample> store(kTimeStoreRecords);
   for (int k = 0; k < kTimeStoreRecords; ++k) {
-    TimeRecord& r = store[k];
+    TimeSample& r = store[k];
     for (int i = 1; i <= 6; ++i) r[i] = (k * 7 + i * 131) % 1024;
     r[7] = k * 57600 + k % 7;  // a 24-hour run with a little jitter
   }
@@ -36,7 +36,7 @@ std::vector<TimeRecord> FullStore() {
 }
 
 void BM_ExportFullStore(benchmark::State& state) {
-  const std::vector<TimeRecord> store = FullStore();
+  const std::vector<TimeSample> store = FullStore();
   const QLocale locale(QLocale::German, QLocale::Germany);
   for (auto _ : state) {
     QString text = TimeExportText(store, kTimeStoreRecords, locale);
@@ -51,41 +51,40 @@ class Page {
  public:
   Page() {
     box_.SetConversionMs(0);
-    form_ =
-        std::make_unique<TForm1>(dir_.filePath(QStringLiteral("QUARN610.INI")), LinkMode::Inline);
-    form_->show();
-    form_->TabSheet3()->ui().xytimer->stop();
-    form_->PageControl1()->setCurrentWidget(form_->TabSheet2());
-    form_->TabSheet2()->ui().timeyt->setCurrentIndex(22);
-    form_->TabSheet2()->timeytChange();
-    form_->TabSheet2()->ui().YTBUTTON->click();
-    form_->TabSheet2()->ui().yttimer->stop();  // ticks come from the benchmark
-    form_->TabSheet2()->ui().ytdiagram->FlushPaint();
+    window_ = std::make_unique<MainWindow>(dir_.filePath(QStringLiteral("QUARN610.INI")),
+                                           LinkMode::Inline);
+    window_->show();
+    window_->xyPage()->ui().sampleTimer->stop();
+    window_->tabs()->setCurrentWidget(window_->timePage());
+    window_->timePage()->ui().durationBox->setCurrentIndex(22);
+    window_->timePage()->DurationChanged();
+    window_->timePage()->ui().startButton->click();
+    window_->timePage()->ui().sampleTimer->stop();  // ticks come from the benchmark
+    window_->timePage()->ui().chart->FlushPaint();
   }
-  ~Page() { form_.reset(); }
-  TForm1& form() { return *form_; }
+  ~Page() { window_.reset(); }
+  MainWindow& window() { return *window_; }
   std::uint64_t LineCalls() const { return box_.CallCount(); }
 
  private:
   QTemporaryDir dir_;
   SimulatedBoxDriver box_{SimulatedBoxDriver::DemoSignal()};
   ScopedLineDriver link_{&box_};
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<MainWindow> window_;
 };
 
 void BM_SamplingTick(benchmark::State& state) {
   Page page;
-  TForm1& form = page.form();
+  MainWindow& window = page.window();
   if (!PortIsOpen()) state.SkipWithError("the simulated box did not open");
-  form.TabSheet2()->yttimerTimer();  // sample 0 starts the run clock
+  window.timePage()->RequestReading();  // sample 0 starts the run clock
   const std::uint64_t calls = page.LineCalls();
   for (auto _ : state) {
     // Always the second sample: seven read cycles, six segments.
-    form.TabSheet2()->SetTimeStoreCount(1);
-    form.TabSheet2()->yttimerTimer();
+    window.timePage()->SetStoreCount(1);
+    window.timePage()->RequestReading();
   }
-  if (form.TabSheet2()->TimeStoreCount() != 2)
-    state.SkipWithError("the tick did not keep its sample");
+  if (window.timePage()->StoreCount() != 2) state.SkipWithError("the tick did not keep its sample");
   state.counters["line calls"] =
       benchmark::Counter(double(page.LineCalls() - calls), benchmark::Counter::kAvgIterations);
 }
@@ -93,11 +92,11 @@ BENCHMARK(BM_SamplingTick)->Unit(benchmark::kMicrosecond);
 
 void BM_RepaintFullStore(benchmark::State& state) {
   Page page;
-  TForm1& form = page.form();
-  const std::vector<TimeRecord> store = FullStore();
-  std::copy(store.begin(), store.end(), form.TabSheet2()->TimeStore());
-  form.TabSheet2()->SetTimeStoreCount(kTimeStoreRecords);
-  for (auto _ : state) form.TabSheet2()->ui().ytdiagram->Paint();
+  MainWindow& window = page.window();
+  const std::vector<TimeSample> store = FullStore();
+  std::copy(store.begin(), store.end(), window.timePage()->Store());
+  window.timePage()->SetStoreCount(kTimeStoreRecords);
+  for (auto _ : state) window.timePage()->ui().chart->Paint();
   state.counters["segments"] = 6.0 * (kTimeStoreRecords - 1);
 }
 BENCHMARK(BM_RepaintFullStore)->Unit(benchmark::kMicrosecond);

@@ -9,7 +9,7 @@
 
 #include "app/overview/overview_page.h"
 #include "app/time_recorder/time_page.h"
-#include "app/window/form1.h"
+#include "app/window/main_window.h"
 #include "app/xy_recorder/xy_export.h"
 #include "app/xy_recorder/xy_page.h"
 #include "app/xy_recorder/xy_store.h"
@@ -31,19 +31,19 @@ void BM_XyTickRecording(benchmark::State& state) {
   quarn::OpenPort("COM2:9600,N,8,1");
   quarn::SetBreak(true);
   QTemporaryDir dir;
-  quarn::TForm1 form(dir.filePath("QUARN610.INI"), quarn::LinkMode::Inline);
-  form.TabSheet3()->ui().xytimer->stop();
-  form.TabSheet1()->ui().Timer1->stop();
-  form.TabSheet3()->ui().xydiagram->resize(619, 392);
-  form.TabSheet3()->ui().xydiagram->Invalidate();
-  form.TabSheet3()->ui().Button2->click();
+  quarn::MainWindow window(dir.filePath("QUARN610.INI"), quarn::LinkMode::Inline);
+  window.xyPage()->ui().sampleTimer->stop();
+  window.overviewPage()->ui().refreshTimer->stop();
+  window.xyPage()->ui().chart->resize(619, 392);
+  window.xyPage()->ui().chart->Invalidate();
+  window.xyPage()->ui().startButton->click();
   for (auto _ : state) {
     phase ^= 1;
-    form.TabSheet3()->xytimerTimer();
-    if (form.TabSheet3()->XyStoreCount() >= quarn::kXyCapacity - 2) {
+    window.xyPage()->RequestReading();
+    if (window.xyPage()->StoreCount() >= quarn::kXyCapacity - 2) {
       state.PauseTiming();
-      form.TabSheet3()->ui().Button2->click();
-      form.TabSheet3()->ui().Button2->click();
+      window.xyPage()->ui().startButton->click();
+      window.xyPage()->ui().startButton->click();
       state.ResumeTiming();
     }
   }

@@ -15,7 +15,7 @@
 #include "app/overview/overview_label.h"
 #include "app/overview/overview_page.h"
 #include "app/shared/page_controls.h"
-#include "components/anal.h"
+#include "components/analog_meter.h"
 #include "components/shape.h"
 #include "device/terminals.h"
 
@@ -63,12 +63,12 @@ QRadioButton* NewPortButton(QWidget* parent, int n) {
 
 }  // namespace
 
-TOverviewPage::TOverviewPage(LinkReader& link, QWidget* parent) : QWidget(parent), link_(link) {
+OverviewPage::OverviewPage(LinkReader& link, QWidget* parent) : QWidget(parent), link_(link) {
   SetPageBackground(this);
   Build();
-  ui_.Timer1 = new QTimer(this);
-  connect(ui_.Timer1, &QTimer::timeout, this, &TOverviewPage::Timer1Timer);
-  client_ = link_.AddClient([this](const LinkReading& reading) { Timer1Tick(reading); });
+  ui_.refreshTimer = new QTimer(this);
+  connect(ui_.refreshTimer, &QTimer::timeout, this, &OverviewPage::RequestReading);
+  client_ = link_.AddClient([this](const LinkReading& reading) { ShowReading(reading); });
   connect(&link_, &LinkReader::PortLost, this, [this](const QString& device) {
     if (QRadioButton* button = PortButton(device)) Unmark(button);
   });
@@ -83,44 +83,80 @@ TOverviewPage::TOverviewPage(LinkReader& link, QWidget* parent) : QWidget(parent
   // code, as on the original platform; unmarking runs nothing.
   for (int n = 1; n <= 3; ++n) {
     connect(PortButton(n), &QRadioButton::toggled, this, [this, n](bool marked) {
-      if (marked) PortButtonClick(n);
+      if (marked) ChoosePort(n);
     });
   }
-  timer1Enabled_ = true;
+  refreshEnabled_ = true;
 }
 
-void TOverviewPage::Build() {
-  ui_.Label13 = NewTitleLabel(this, QPoint(152, 16), clBtnShadow);
-  ui_.Label13->setAutoFillBackground(true);
-  QPalette palette = ui_.Label13->palette();
+void OverviewPage::Build() {
+  ui_.titleShadow = NewTitleLabel(this, QPoint(152, 16), clBtnShadow);
+  ui_.titleShadow->setAutoFillBackground(true);
+  QPalette palette = ui_.titleShadow->palette();
   palette.setColor(QPalette::Window, QColor(ResolveColor(clBtnFace, palette)));
-  ui_.Label13->setPalette(palette);
-  ui_.Label15 = NewTitleLabel(this, QPoint(149, 13), clActiveCaption);
-  ui_.Label15->raise();
+  ui_.titleShadow->setPalette(palette);
+  ui_.title = NewTitleLabel(this, QPoint(149, 13), clActiveCaption);
+  ui_.title->raise();
 
-  ui_.GroupBox1 = new QGroupBox(QStringLiteral("Anschluss"), this);
-  ui_.GroupBox1->setGeometry(4, 8, 81, 73);
-  ui_.COM1 = NewPortButton(ui_.GroupBox1, 1);
-  ui_.COM2 = NewPortButton(ui_.GroupBox1, 2);
-  ui_.COM3 = NewPortButton(ui_.GroupBox1, 3);
-  ui_.COM1->setChecked(true);
+  ui_.portGroup = new QGroupBox(QStringLiteral("Anschluss"), this);
+  ui_.portGroup->setGeometry(4, 8, 81, 73);
+  ui_.portButtons[0] = NewPortButton(ui_.portGroup, 1);
+  ui_.portButtons[1] = NewPortButton(ui_.portGroup, 2);
+  ui_.portButtons[2] = NewPortButton(ui_.portGroup, 3);
+  ui_.portButtons[0]->setChecked(true);
 
   struct PanelPlace {
     QFrame** panel;
     QPoint at;
-    TAnal** meter;
+    AnalogMeter** meter;
     QLabel** value;
     QLabel** name;
-    TShape** bar;
+    Shape** bar;
     const char* initialText;
   };
   const PanelPlace places[6] = {
-      {&ui_.Panel1, {0, 88}, &ui_.Anal1, &ui_.Label1, &ui_.Label2, &ui_.Shape1, "Label1"},
-      {&ui_.Panel2, {208, 88}, &ui_.Anal2, &ui_.Label3, &ui_.Label4, &ui_.Shape3, "Label3"},
-      {&ui_.Panel3, {416, 88}, &ui_.Anal3, &ui_.Label5, &ui_.Label6, &ui_.Shape5, "Label3"},
-      {&ui_.Panel4, {2, 256}, &ui_.Anal4, &ui_.Label7, &ui_.Label8, &ui_.Shape6, "Label3"},
-      {&ui_.Panel5, {208, 256}, &ui_.Anal5, &ui_.Label9, &ui_.Label10, &ui_.Shape4, "Label3"},
-      {&ui_.Panel6, {416, 256}, &ui_.Anal6, &ui_.Label11, &ui_.Label12, &ui_.Shape2, "Label1"},
+      {&ui_.meterPanels[0],
+       {0, 88},
+       &ui_.meters[0],
+       &ui_.valueLabels[0],
+       &ui_.nameLabels[0],
+       &ui_.colorBars[0],
+       "Label1"},
+      {&ui_.meterPanels[1],
+       {208, 88},
+       &ui_.meters[1],
+       &ui_.valueLabels[1],
+       &ui_.nameLabels[1],
+       &ui_.colorBars[1],
+       "Label3"},
+      {&ui_.meterPanels[2],
+       {416, 88},
+       &ui_.meters[2],
+       &ui_.valueLabels[2],
+       &ui_.nameLabels[2],
+       &ui_.colorBars[2],
+       "Label3"},
+      {&ui_.meterPanels[3],
+       {2, 256},
+       &ui_.meters[3],
+       &ui_.valueLabels[3],
+       &ui_.nameLabels[3],
+       &ui_.colorBars[3],
+       "Label3"},
+      {&ui_.meterPanels[4],
+       {208, 256},
+       &ui_.meters[4],
+       &ui_.valueLabels[4],
+       &ui_.nameLabels[4],
+       &ui_.colorBars[4],
+       "Label3"},
+      {&ui_.meterPanels[5],
+       {416, 256},
+       &ui_.meters[5],
+       &ui_.valueLabels[5],
+       &ui_.nameLabels[5],
+       &ui_.colorBars[5],
+       "Label1"},
   };
   QFont bold = font();
   bold.setBold(true);
@@ -132,14 +168,14 @@ void TOverviewPage::Build() {
     panel->setGeometry(QRect(p.at, QSize(201, 161)));
     *p.panel = panel;
 
-    auto* meter = new TAnal(panel);
+    auto* meter = new AnalogMeter(panel);
     meter->setGeometry(8, 24, 185, 129);
-    meter->SetBKColor(clWindow);
-    meter->SetBBColor(clInactiveCaption);
+    meter->SetFaceColor(clWindow);
+    meter->SetBandColor(clInactiveCaption);
     meter->SetNeedleColor(clBlack);
     meter->SetValue(0);
     meter->SetMax(1024);
-    meter->SetMinor(1);
+    meter->SetMinorTicks(1);
     meter->SetCaption(QStringLiteral("Volt"));
     meter->SetScale(QString::fromUtf8(terminal.meterScale));
     *p.meter = meter;
@@ -156,7 +192,7 @@ void TOverviewPage::Build() {
     *p.value = value;
 
     // Above the meter's top row, so both rows of the bar show.
-    auto* bar = new TShape(panel);
+    auto* bar = new Shape(panel);
     bar->setGeometry(8, 23, 185, 2);
     bar->SetPenColor(static_cast<TColor>(terminal.colour));
     bar->SetBrushColor(static_cast<TColor>(terminal.colour));
@@ -164,33 +200,34 @@ void TOverviewPage::Build() {
   }
 }
 
-std::array<TAnal*, 6> TOverviewPage::Meters() const {
-  return {ui_.Anal1, ui_.Anal2, ui_.Anal3, ui_.Anal4, ui_.Anal5, ui_.Anal6};
+std::array<AnalogMeter*, 6> OverviewPage::Meters() const {
+  return {ui_.meters[0], ui_.meters[1], ui_.meters[2], ui_.meters[3], ui_.meters[4], ui_.meters[5]};
 }
 
-std::array<QLabel*, 6> TOverviewPage::ValueLabels() const {
-  return {ui_.Label1, ui_.Label3, ui_.Label5, ui_.Label7, ui_.Label9, ui_.Label11};
+std::array<QLabel*, 6> OverviewPage::ValueLabels() const {
+  return {ui_.valueLabels[0], ui_.valueLabels[1], ui_.valueLabels[2],
+          ui_.valueLabels[3], ui_.valueLabels[4], ui_.valueLabels[5]};
 }
 
-QRadioButton* TOverviewPage::PortButton(int n) const {
-  return n == 1 ? ui_.COM1 : n == 2 ? ui_.COM2 : ui_.COM3;
+QRadioButton* OverviewPage::PortButton(int n) const {
+  return n == 1 ? ui_.portButtons[0] : n == 2 ? ui_.portButtons[1] : ui_.portButtons[2];
 }
 
-QRadioButton* TOverviewPage::PortButton(const QString& device) const {
+QRadioButton* OverviewPage::PortButton(const QString& device) const {
   for (int n = 1; n <= 3; ++n) {
     if (device == QStringLiteral("COM%1").arg(n)) return PortButton(n);
   }
   return nullptr;
 }
 
-void TOverviewPage::Unmark(QRadioButton* button) {
+void OverviewPage::Unmark(QRadioButton* button) {
   // A marked radio button of a group refuses to lose its mark by itself.
   button->setAutoExclusive(false);
   button->setChecked(false);
   button->setAutoExclusive(true);
 }
 
-void TOverviewPage::PortButtonClick(int n) {
+void OverviewPage::ChoosePort(int n) {
   const int result = link_.Open("COM" + std::to_string(n) + ":9600,N,8,1");
   QRadioButton* button = PortButton(n);
   if (result > 0) {
@@ -204,31 +241,31 @@ void TOverviewPage::PortButtonClick(int n) {
   link_.PutLinesAtRest();
 }
 
-void TOverviewPage::SetRefreshInterval(int ms) {
-  ui_.Timer1->setInterval(ms);
-  SetTimer1Enabled(timer1Enabled_);
+void OverviewPage::SetRefreshInterval(int ms) {
+  ui_.refreshTimer->setInterval(ms);
+  SetRefreshEnabled(refreshEnabled_);
 }
 
-void TOverviewPage::SetTimer1Enabled(bool on) {
-  timer1Enabled_ = on;
+void OverviewPage::SetRefreshEnabled(bool on) {
+  refreshEnabled_ = on;
   // An interval of 0 means no refresh; a QTimer would fire at every idle.
-  if (on && ui_.Timer1->interval() > 0) {
-    if (!ui_.Timer1->isActive()) ui_.Timer1->start();
+  if (on && ui_.refreshTimer->interval() > 0) {
+    if (!ui_.refreshTimer->isActive()) ui_.refreshTimer->start();
   } else {
-    ui_.Timer1->stop();
+    ui_.refreshTimer->stop();
   }
 }
 
-void TOverviewPage::StopTimer() {
-  ui_.Timer1->stop();
+void OverviewPage::StopTimer() {
+  ui_.refreshTimer->stop();
 }
 
-void TOverviewPage::Timer1Timer() {
+void OverviewPage::RequestReading() {
   if (!link_.PortIsOpen()) return;
   link_.Request(client_);
 }
 
-void TOverviewPage::Timer1Tick(const LinkReading& reading) {
+void OverviewPage::ShowReading(const LinkReading& reading) {
   // Only what the box said: not the zeros of a port closed meanwhile, nor a
   // silent box or a vanished device.
   if (reading.state != LinkState::Answering) return;

@@ -8,7 +8,7 @@ double TimeChartY(std::int32_t raw) {
   return static_cast<double>(raw - 512) / 511 * 10;
 }
 
-double TimeChartX(const TimeRecord& record) {
+double TimeChartX(const TimeSample& record) {
   return static_cast<std::uint32_t>(record[7]) / 1000.0;
 }
 
@@ -17,14 +17,14 @@ bool CurveShown(const Terminal& terminal, int channelMask) {
   return bit >= 0 && bit < 6 && ((channelMask >> bit) & 1);
 }
 
-void DrawTimeSegment(ChartCore& chart, const Terminal& terminal, const TimeRecord& a,
-                     const TimeRecord& b) {
-  chart.SetColorLine(static_cast<TColor>(terminal.colour));
+void DrawTimeSegment(ChartCore& chart, const Terminal& terminal, const TimeSample& a,
+                     const TimeSample& b) {
+  chart.SetLineColor(static_cast<TColor>(terminal.colour));
   chart.PlotLine(TimeChartX(a), TimeChartY(a[terminal.readingIndex]), TimeChartX(b),
                  TimeChartY(b[terminal.readingIndex]));
 }
 
-void DrawTimeStep(ChartCore& chart, std::span<const TimeRecord> records, int index,
+void DrawTimeStep(ChartCore& chart, std::span<const TimeSample> records, int index,
                   int channelMask) {
   if (index < 1 || index >= static_cast<int>(records.size())) return;
   for (const Terminal& terminal : kTerminals) {
@@ -33,7 +33,7 @@ void DrawTimeStep(ChartCore& chart, std::span<const TimeRecord> records, int ind
   }
 }
 
-void DrawTimeCurves(ChartCore& chart, std::span<const TimeRecord> records, int count,
+void DrawTimeCurves(ChartCore& chart, std::span<const TimeSample> records, int count,
                     int channelMask) {
   const int end = std::min(count, static_cast<int>(records.size()));
   for (int k = 1; k < end; ++k) DrawTimeStep(chart, records, k, channelMask);

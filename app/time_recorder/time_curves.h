@@ -14,22 +14,22 @@ namespace quarn {
 double TimeChartY(std::int32_t raw);
 
 // X of a record: its unsigned milliseconds as seconds.
-double TimeChartX(const TimeRecord& record);
+double TimeChartX(const TimeSample& record);
 
 // Whether a terminal's curve is shown under a ChannelMask.
 bool CurveShown(const Terminal& terminal, int channelMask);
 
 // One segment of a terminal's curve from record a to record b, in its colour.
-void DrawTimeSegment(ChartCore& chart, const Terminal& terminal, const TimeRecord& a,
-                     const TimeRecord& b);
+void DrawTimeSegment(ChartCore& chart, const Terminal& terminal, const TimeSample& a,
+                     const TimeSample& b);
 
 // The segments ending in record `index` of every shown terminal, terminals 2..7.
-void DrawTimeStep(ChartCore& chart, std::span<const TimeRecord> records, int index,
+void DrawTimeStep(ChartCore& chart, std::span<const TimeSample> records, int index,
                   int channelMask);
 
 // The whole kept run, sample by sample, all shown terminals of one segment
 // before the next; nothing for fewer than two records.
-void DrawTimeCurves(ChartCore& chart, std::span<const TimeRecord> records, int count,
+void DrawTimeCurves(ChartCore& chart, std::span<const TimeSample> records, int count,
                     int channelMask);
 
 }  // namespace quarn

@@ -101,7 +101,7 @@ void AppendVoltsFields(Text& out, const std::int32_t* raws,
 
 }  // namespace
 
-QString TimeExportText(std::span<const TimeRecord> records, int count,
+QString TimeExportText(std::span<const TimeSample> records, int count,
                        const QString& decimalPoint) {
   // Sample lines turn every "." into ",", also one that the separator wrote.
   QString sampleSeparator = decimalPoint;
@@ -114,7 +114,7 @@ QString TimeExportText(std::span<const TimeRecord> records, int count,
   text.reserve(text.size() + static_cast<qsizetype>(lines) * 50);
   Line line;
   for (std::size_t i = 0; i < lines; ++i) {
-    const TimeRecord& record = records[i];
+    const TimeSample& record = records[i];
     line = u"\r\n";
     AppendSeconds(line, static_cast<std::uint32_t>(record[7]), separator);
     AppendVoltsFields(line, record.data(), separator);
@@ -123,7 +123,7 @@ QString TimeExportText(std::span<const TimeRecord> records, int count,
   return text;
 }
 
-QString TimeExportText(std::span<const TimeRecord> records, int count, const QLocale& locale) {
+QString TimeExportText(std::span<const TimeSample> records, int count, const QLocale& locale) {
   return TimeExportText(records, count, locale.decimalPoint());
 }
 

@@ -17,8 +17,8 @@ namespace quarn {
 // between lines and none after the last. decimalPoint is what the user's
 // number format writes as its decimal separator; in sample lines every "."
 // becomes ",". A count outside 0..records.size() is clamped.
-QString TimeExportText(std::span<const TimeRecord> records, int count, const QString& decimalPoint);
-QString TimeExportText(std::span<const TimeRecord> records, int count, const QLocale& locale);
+QString TimeExportText(std::span<const TimeSample> records, int count, const QString& decimalPoint);
+QString TimeExportText(std::span<const TimeSample> records, int count, const QLocale& locale);
 
 inline constexpr const char* kTimeExportHeader = "t/s\tK2/V\tK3/V\tK4/V\tK5/V\tK6/V\tK7/V";
 

@@ -37,103 +37,106 @@ const DurationRow& SelectedRow(const QComboBox& box) {
 
 }  // namespace
 
-TTimePage::TTimePage(LinkReader& link, QWidget* parent) : QWidget(parent), link_(link) {
+TimePage::TimePage(LinkReader& link, QWidget* parent) : QWidget(parent), link_(link) {
   SetPageBackground(this);
   Build();
-  ui_.yttimer = new QTimer(this);
+  ui_.sampleTimer = new QTimer(this);
   // A coarse timer may drift by 5 % of its interval (almost 3 s at 57.6 s);
   // the recorder's samples should keep their spacing.
-  ui_.yttimer->setTimerType(Qt::PreciseTimer);
+  ui_.sampleTimer->setTimerType(Qt::PreciseTimer);
 
-  connect(ui_.yttimer, &QTimer::timeout, this, &TTimePage::yttimerTimer);
-  connect(ui_.YTBUTTON, &QPushButton::clicked, this, &TTimePage::YTBUTTONClick);
-  connect(ui_.SpeedButton1, &QToolButton::clicked, this, &TTimePage::SpeedButton1Click);
+  connect(ui_.sampleTimer, &QTimer::timeout, this, &TimePage::RequestReading);
+  connect(ui_.startButton, &QPushButton::clicked, this, &TimePage::StartStopClick);
+  connect(ui_.copyButton, &QToolButton::clicked, this, &TimePage::CopyClick);
   // Only the user's choice changes the duration; selecting from code is quiet.
-  connect(ui_.timeyt, &QComboBox::activated, this, &TTimePage::timeytChange);
+  connect(ui_.durationBox, &QComboBox::activated, this, &TimePage::DurationChanged);
   // The six boxes share one handler: each click recomputes the whole mask.
-  for (QCheckBox* box : {ui_.CH1, ui_.CH2, ui_.CH3, ui_.CH4, ui_.CH5, ui_.CH6}) {
-    connect(box, &QCheckBox::toggled, this, &TTimePage::CH1Click);
+  for (QCheckBox* box : {ui_.channelBoxes[0], ui_.channelBoxes[1], ui_.channelBoxes[2],
+                         ui_.channelBoxes[3], ui_.channelBoxes[4], ui_.channelBoxes[5]}) {
+    connect(box, &QCheckBox::toggled, this, &TimePage::ReadChannelBoxes);
   }
-  ui_.ytdiagram->OnPainted = [this](ChartCore&) { ytdiagramPainted(); };
+  ui_.chart->OnPainted = [this](ChartCore&) { RedrawRecording(); };
   saveActions_ = new ChartSaveActions(
-      ui_.ytdiagram, QStringLiteral("Zeit"), [this] { return ExportText(); },
+      ui_.chart, QStringLiteral("Zeit"), [this] { return ExportText(); },
       [this] { return ChartPicture(); });
-  client_ = link_.AddClient([this](const LinkReading& reading) { yttimerTick(reading); });
+  client_ = link_.AddClient([this](const LinkReading& reading) { TakeReading(reading); });
 }
 
-void TTimePage::Create() {
-  ui_.timeyt->setCurrentIndex(kPresetDurationRow);
-  TimeStore_ = std::make_unique<TimeRecord[]>(kTimeStoreRecords);
+void TimePage::AllocateStore() {
+  ui_.durationBox->setCurrentIndex(kPresetDurationRow);
+  store_ = std::make_unique<TimeSample[]>(kTimeStoreRecords);
 }
 
-void TTimePage::Destroy() {
+void TimePage::FreeStore() {
   // Nothing may reach the store once it is gone.
   StopTimer();
-  ui_.ytdiagram->OnPainted = nullptr;
-  TimeStore_.reset();
+  ui_.chart->OnPainted = nullptr;
+  store_.reset();
 }
 
-void TTimePage::StopTimer() {
-  ui_.yttimer->stop();
+void TimePage::StopTimer() {
+  ui_.sampleTimer->stop();
 }
 
-void TTimePage::CH1Click() {
-  const std::array<const QCheckBox*, 6> boxes{ui_.CH1, ui_.CH2, ui_.CH3, ui_.CH4, ui_.CH5, ui_.CH6};
-  ChannelMask_ = 0;
+void TimePage::ReadChannelBoxes() {
+  const std::array<const QCheckBox*, 6> boxes{ui_.channelBoxes[0], ui_.channelBoxes[1],
+                                              ui_.channelBoxes[2], ui_.channelBoxes[3],
+                                              ui_.channelBoxes[4], ui_.channelBoxes[5]};
+  channelMask_ = 0;
   for (std::size_t i = 0; i < boxes.size(); ++i) {
-    if (boxes[i]->isChecked()) ChannelMask_ |= 1 << i;
+    if (boxes[i]->isChecked()) channelMask_ |= 1 << i;
   }
-  ui_.ytdiagram->Invalidate();
+  ui_.chart->Invalidate();
 }
 
-void TTimePage::YTBUTTONClick() {
-  CH1Click();
-  const DurationRow& row = SelectedRow(*ui_.timeyt);
-  if (ui_.YTBUTTON->text() == kStartCaption) {
-    ui_.YTBUTTON->setText(kStopCaption);
-    TimeStoreCount_ = 0;
+void TimePage::StartStopClick() {
+  ReadChannelBoxes();
+  const DurationRow& row = SelectedRow(*ui_.durationBox);
+  if (ui_.startButton->text() == kStartCaption) {
+    ui_.startButton->setText(kStopCaption);
+    storeCount_ = 0;
     // The store's size bounds every run, whatever a row asks for.
-    RunPoints_ = std::min(row.points, kTimeStoreRecords);
-    RunDuration_ = row.durationMs;
-    ui_.ytdiagram->Invalidate();
-    ui_.yttimer->setInterval(TickIntervalMs(row));
-    ui_.timeyt->setEnabled(false);
-    ui_.yttimer->start();
+    runPoints_ = std::min(row.points, kTimeStoreRecords);
+    runDuration_ = row.durationMs;
+    ui_.chart->Invalidate();
+    ui_.sampleTimer->setInterval(TickIntervalMs(row));
+    ui_.durationBox->setEnabled(false);
+    ui_.sampleTimer->start();
   } else {
     EndRun();
   }
 }
 
-void TTimePage::EndRun() {
-  ui_.yttimer->stop();
-  ui_.timeyt->setEnabled(true);
-  ui_.YTBUTTON->setText(kStartCaption);
+void TimePage::EndRun() {
+  ui_.sampleTimer->stop();
+  ui_.durationBox->setEnabled(true);
+  ui_.startButton->setText(kStartCaption);
 }
 
-void TTimePage::timeytChange() {
-  const DurationRow& row = SelectedRow(*ui_.timeyt);
-  ui_.ytdiagram->SetXmax(TimeAxisEndS(row));
-  ui_.ytdiagram->SetXdiv(row.gridStepS);
+void TimePage::DurationChanged() {
+  const DurationRow& row = SelectedRow(*ui_.durationBox);
+  ui_.chart->SetXmax(TimeAxisEndS(row));
+  ui_.chart->SetXGridStep(row.gridStepS);
 }
 
-void TTimePage::yttimerTimer() {
+void TimePage::RequestReading() {
   link_.Request(client_);
 }
 
-void TTimePage::yttimerTick(const LinkReading& reading) {
+void TimePage::TakeReading(const LinkReading& reading) {
   // Asked for by a run that has ended (Stop) since: not a sample of a run.
-  if (ui_.YTBUTTON->text() != kStopCaption || !TimeStore_) return;
+  if (ui_.startButton->text() != kStopCaption || !store_) return;
   // Without values (the box silent, the device gone) the run goes on, with
   // a gap in its times; its clock starts with the first kept sample.
   const bool values = reading.HasValues();
-  if (TimeStoreCount_ == 0 && values) RunClock(false, reading.completedMs);
-  const bool clockRuns = TimeStoreCount_ > 0 || values;
+  if (storeCount_ == 0 && values) RunClock(false, reading.completedMs);
+  const bool clockRuns = storeCount_ > 0 || values;
   const std::uint32_t t = RunClock(true, reading.completedMs);
 
   // A fresh reading of the clock, never earlier than t: every kept time lies
   // below the run's duration.
-  const bool complete = TimeStoreCount_ >= RunPoints_ ||
-                        (clockRuns && RunClock(true) >= static_cast<std::uint32_t>(RunDuration_));
+  const bool complete = storeCount_ >= runPoints_ ||
+                        (clockRuns && RunClock(true) >= static_cast<std::uint32_t>(runDuration_));
   if (complete) {
     // This tick's readings are dropped and the curves stay as drawn.
     EndRun();
@@ -141,48 +144,47 @@ void TTimePage::yttimerTick(const LinkReading& reading) {
   }
   if (!values) return;
 
-  TimeRecord& record = TimeStore_[TimeStoreCount_];
+  TimeSample& record = store_[storeCount_];
   std::copy(reading.values.raw.begin(), reading.values.raw.end(), record.begin() + 1);
   record[7] = static_cast<std::int32_t>(t);
-  if (TimeStoreCount_ > 0) {
+  if (storeCount_ > 0) {
     // A pending repaint runs first, while it still ends at the previous
     // sample; drawn after the new segment it would wipe it or draw it again.
-    ui_.ytdiagram->FlushPaint();
-    DrawTimeStep(*ui_.ytdiagram, std::span(TimeStore_.get(), kTimeStoreRecords), TimeStoreCount_,
-                 ChannelMask_);
+    ui_.chart->FlushPaint();
+    DrawTimeStep(*ui_.chart, std::span(store_.get(), kTimeStoreRecords), storeCount_, channelMask_);
   }
-  ++TimeStoreCount_;
+  ++storeCount_;
 }
 
-void TTimePage::ytdiagramPainted() {
-  DrawTimeCurves(*ui_.ytdiagram, std::span(TimeStore_.get(), TimeStore_ ? kTimeStoreRecords : 0),
-                 TimeStoreCount_, ChannelMask_);
+void TimePage::RedrawRecording() {
+  DrawTimeCurves(*ui_.chart, std::span(store_.get(), store_ ? kTimeStoreRecords : 0), storeCount_,
+                 channelMask_);
 }
 
-void TTimePage::SpeedButton1Click() {
+void TimePage::CopyClick() {
   QGuiApplication::clipboard()->setText(ExportText());
 }
 
-QString TTimePage::ExportText() const {
-  return TimeExportText(std::span(TimeStore_.get(), TimeStore_ ? kTimeStoreRecords : 0),
-                        TimeStoreCount_, QLocale());
+QString TimePage::ExportText() const {
+  return TimeExportText(std::span(store_.get(), store_ ? kTimeStoreRecords : 0), storeCount_,
+                        QLocale());
 }
 
-QImage TTimePage::ChartPicture() {
+QImage TimePage::ChartPicture() {
   // A pending paint is what the next blit would show.
-  ui_.ytdiagram->FlushPaint();
-  return ui_.ytdiagram->Surface().copy();
+  ui_.chart->FlushPaint();
+  return ui_.chart->Surface().copy();
 }
 
-std::uint32_t TTimePage::RunClock(bool read, std::uint32_t now) {
+std::uint32_t TimePage::RunClock(bool read, std::uint32_t now) {
   if (!read) {
-    RunClockStart_ = now;
+    runStartMs_ = now;
     return 0;
   }
-  return now - RunClockStart_;
+  return now - runStartMs_;
 }
 
-std::uint32_t TTimePage::RunClock(bool read) {
+std::uint32_t TimePage::RunClock(bool read) {
   return RunClock(read, TimeGetTime());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -22,48 +23,43 @@ namespace quarn {
 class ChartSaveActions;
 class LinkReader;
 struct LinkReading;
-class TDia3;
+class TimeChart;
 
-// The time recorder page, TabSheet2: a run of all six terminals over the
+// The time recorder page, timePage: a run of all six terminals over the
 // chosen duration, sampled by yttimer, drawn as curves and copied as text.
-class TTimePage : public QWidget {
+class TimePage : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TTimePage(LinkReader& link, QWidget* parent = nullptr);
+  explicit TimePage(LinkReader& link, QWidget* parent = nullptr);
 
   struct Ui {
-    QFrame* Panel7 = nullptr;
-    QPushButton* YTBUTTON = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QComboBox* timeyt = nullptr;
-    QCheckBox* CH1 = nullptr;
-    QCheckBox* CH2 = nullptr;
-    QCheckBox* CH3 = nullptr;
-    QCheckBox* CH4 = nullptr;
-    QCheckBox* CH5 = nullptr;
-    QCheckBox* CH6 = nullptr;
-    QLabel* Label16 = nullptr;
-    TDia3* ytdiagram = nullptr;
-    QTimer* yttimer = nullptr;
+    QFrame* toolBar = nullptr;
+    QPushButton* startButton = nullptr;
+    QToolButton* copyButton = nullptr;
+    QComboBox* durationBox = nullptr;
+    std::array<QCheckBox*, 6> channelBoxes{};
+    QLabel* channelsLabel = nullptr;
+    TimeChart* chart = nullptr;
+    QTimer* sampleTimer = nullptr;
     // The hidden memo ytmemo is not built: the export goes to QClipboard.
   };
   const Ui& ui() const { return ui_; }
 
   // The window's creation and destruction: the preset duration and the
   // store, and letting go of both.
-  void Create();
-  void Destroy();
+  void AllocateStore();
+  void FreeStore();
   void StopTimer();
 
-  void CH1Click();
-  void YTBUTTONClick();
-  void timeytChange();
-  // Asks the link for a reading; yttimerTick samples it.
-  void yttimerTimer();
-  void yttimerTick(const LinkReading& reading);
-  void ytdiagramPainted();
-  void SpeedButton1Click();
+  void ReadChannelBoxes();
+  void StartStopClick();
+  void DurationChanged();
+  // Asks the link for a reading; TakeReading samples it.
+  void RequestReading();
+  void TakeReading(const LinkReading& reading);
+  void RedrawRecording();
+  void CopyClick();
   // What the copy button copies.
   QString ExportText() const;
   // The chart as it shows.
@@ -76,16 +72,16 @@ class TTimePage : public QWidget {
   std::uint32_t RunClock(bool read, std::uint32_t now);
   std::uint32_t RunClock(bool read);
 
-  // Records 0..TimeStoreCount()-1 of the current or last run; null before
-  // Create and after Destroy.
-  TimeRecord* TimeStore() { return TimeStore_.get(); }
-  const TimeRecord* TimeStore() const { return TimeStore_.get(); }
-  std::int32_t TimeStoreCount() const { return TimeStoreCount_; }
+  // Records 0..StoreCount()-1 of the current or last run; null before
+  // AllocateStore and after FreeStore.
+  TimeSample* Store() { return store_.get(); }
+  const TimeSample* Store() const { return store_.get(); }
+  std::int32_t StoreCount() const { return storeCount_; }
   // For tests and benchmarks that fill the store themselves.
-  void SetTimeStoreCount(std::int32_t count) { TimeStoreCount_ = count; }
-  std::int32_t RunPoints() const { return RunPoints_; }
-  std::int32_t RunDuration() const { return RunDuration_; }
-  std::int32_t ChannelMask() const { return ChannelMask_; }
+  void SetStoreCount(std::int32_t count) { storeCount_ = count; }
+  std::int32_t RunPoints() const { return runPoints_; }
+  std::int32_t RunDuration() const { return runDuration_; }
+  std::int32_t ChannelMask() const { return channelMask_; }
 
  private:
   void Build();
@@ -96,12 +92,12 @@ class TTimePage : public QWidget {
   int client_ = -1;
   Ui ui_;
   ChartSaveActions* saveActions_ = nullptr;
-  std::unique_ptr<TimeRecord[]> TimeStore_;
-  std::int32_t TimeStoreCount_ = 0;
-  std::int32_t RunPoints_ = 0;
-  std::int32_t RunDuration_ = 0;
-  std::int32_t ChannelMask_ = 0;
-  std::uint32_t RunClockStart_ = 0;
+  std::unique_ptr<TimeSample[]> store_;
+  std::int32_t storeCount_ = 0;
+  std::int32_t runPoints_ = 0;
+  std::int32_t runDuration_ = 0;
+  std::int32_t channelMask_ = 0;
+  std::uint32_t runStartMs_ = 0;
 };
 
 }  // namespace quarn

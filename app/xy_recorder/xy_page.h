@@ -22,51 +22,51 @@ namespace quarn {
 class ChartSaveActions;
 class LinkReader;
 struct LinkReading;
-class TDiagram;
-class TShape;
+class XyChart;
+class Shape;
 
-// The XY recorder page, TabSheet3: one terminal against another with a live
+// The XY recorder page, xyPage: one terminal against another with a live
 // XOR cursor moved by xytimer, and between Start and Stop a recorded trace,
 // redrawn on every paint of the chart and copied as text.
-class TXyPage : public QWidget {
+class XyPage : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TXyPage(LinkReader& link, QWidget* parent = nullptr);
+  explicit XyPage(LinkReader& link, QWidget* parent = nullptr);
 
   struct Ui {
-    QFrame* Panel8 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QToolButton* SpeedButton3 = nullptr;
-    QLabel* Label17 = nullptr;
-    QSlider* CHX = nullptr;
-    QLabel* Label18 = nullptr;
-    QSlider* CHY = nullptr;
-    QLabel* Label19 = nullptr;
-    QSlider* XYTIME = nullptr;
-    QProgressBar* xygauge = nullptr;
-    TShape* Shape8 = nullptr;
-    TDiagram* xydiagram = nullptr;
-    QTimer* xytimer = nullptr;
+    QFrame* toolBar = nullptr;
+    QPushButton* startButton = nullptr;
+    QToolButton* copyButton = nullptr;
+    QLabel* xLabel = nullptr;
+    QSlider* xChannel = nullptr;
+    QLabel* yLabel = nullptr;
+    QSlider* yChannel = nullptr;
+    QLabel* speedLabel = nullptr;
+    QSlider* speedSlider = nullptr;
+    QProgressBar* storeGauge = nullptr;
+    Shape* recordingIndicator = nullptr;
+    XyChart* chart = nullptr;
+    QTimer* sampleTimer = nullptr;
     // The hidden memo xymemo is not built: the export goes to QClipboard.
   };
   const Ui& ui() const { return ui_; }
 
   // The window's creation and destruction: the store and the timer's
   // interval, and letting go of the store.
-  void Create();
-  void Destroy();
+  void AllocateStore();
+  void FreeStore();
   void StopTimer();
 
-  void CHXChange();
-  void CHYChange();
-  void XYTIMEChange();
-  void Button2Click();
-  // Asks the link for a reading; xytimerTick moves the cursor and records.
-  void xytimerTimer();
-  void xytimerTick(const LinkReading& reading);
-  void xydiagramPainted();
-  void SpeedButton3Click();
+  void XChannelChanged();
+  void YChannelChanged();
+  void SpeedChanged();
+  void StartStopClick();
+  // Asks the link for a reading; TakeReading moves the cursor and records.
+  void RequestReading();
+  void TakeReading(const LinkReading& reading);
+  void RedrawRecording();
+  void CopyClick();
   // What the copy button copies.
   QString ExportText() const;
   // The chart as it shows, without the cursor.
@@ -74,16 +74,16 @@ class TXyPage : public QWidget {
   // The chart's context menu: saving the text and the picture.
   ChartSaveActions& SaveActions() const { return *saveActions_; }
 
-  // Null before Create and after Destroy.
-  const XyRecord* XyStore() const { return XyStore_.get(); }
-  std::int32_t XyStoreCount() const { return XyStoreCount_; }
+  // Null before AllocateStore and after FreeStore.
+  const XyRecord* Store() const { return store_.get(); }
+  std::int32_t StoreCount() const { return storeCount_; }
   // The raw readings under the cursor on screen; CursorX -1: none shown.
-  double CursorX() const { return CursorX_; }
-  double CursorY() const { return CursorY_; }
+  double CursorX() const { return cursorX_; }
+  double CursorY() const { return cursorY_; }
   // For a caller that has drawn the cursor itself (after a repaint).
   void SetCursor(double x, double y) {
-    CursorX_ = x;
-    CursorY_ = y;
+    cursorX_ = x;
+    cursorY_ = y;
   }
 
  private:
@@ -93,10 +93,10 @@ class TXyPage : public QWidget {
   int client_ = -1;
   Ui ui_;
   ChartSaveActions* saveActions_ = nullptr;
-  std::unique_ptr<XyRecord[]> XyStore_;
-  std::int32_t XyStoreCount_ = 0;
-  double CursorX_ = -1.0;
-  double CursorY_ = -1.0;
+  std::unique_ptr<XyRecord[]> store_;
+  std::int32_t storeCount_ = 0;
+  double cursorX_ = -1.0;
+  double cursorY_ = -1.0;
 };
 
 }  // namespace quarn
