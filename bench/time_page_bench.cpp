@@ -21,16 +21,24 @@
 #include "components/chart.h"
 #include "device/port.h"
 #include "device/simulated_box.h"
+#include "tests/support/fake_clock.h"
 
 namespace quarn {
 namespace {
 
+// Sample k of a 24-hour run with a little jitter in its times.
+int FullStoreRaw(int k, int terminal) {
+  return (k * 7 + (terminal - 1) * 131) % 1024;
+}
+std::uint32_t FullStoreMs(int k) {
+  return static_cast<std::uint32_t>(k * 57600 + k % 7);
+}
+
 std::vector<TimeSample> FullStore() {
   std::vector<TimeSample> store(kTimeStoreRecords);
   for (int k = 0; k < kTimeStoreRecords; ++k) {
-    TimeSample& r = store[k];
-    for (int i = 1; i <= 6; ++i) r[i] = (k * 7 + i * 131) % 1024;
-    r[7] = k * 57600 + k % 7;  // a 24-hour run with a little jitter
+    for (int t = 2; t <= 7; ++t) store[k].values.raw[t - 2] = FullStoreRaw(k, t);
+    store[k].elapsedMs = FullStoreMs(k);
   }
   return store;
 }
@@ -46,7 +54,8 @@ void BM_ExportFullStore(benchmark::State& state) {
 BENCHMARK(BM_ExportFullStore)->Unit(benchmark::kMicrosecond);
 
 // The window on the simulated box, its time page in front, a 24-hour run
-// started with every terminal shown.
+// started with every terminal shown and its first sample taken. The box
+// gives sample k of the full store while the clock stands at its time.
 class Page {
  public:
   Page() {
@@ -56,47 +65,74 @@ class Page {
     window_->show();
     window_->xyPage()->ui().sampleTimer->stop();
     window_->tabs()->setCurrentWidget(window_->timePage());
-    window_->timePage()->ui().durationBox->setCurrentIndex(22);
-    window_->timePage()->DurationChanged();
-    window_->timePage()->ui().startButton->click();
-    window_->timePage()->ui().sampleTimer->stop();  // ticks come from the benchmark
-    window_->timePage()->ui().chart->FlushPaint();
+    page().ui().durationBox->setCurrentIndex(22);
+    page().DurationChanged();
+    StartRun();
   }
   ~Page() { window_.reset(); }
-  MainWindow& window() { return *window_; }
+  TimePage& page() { return *window_->timePage(); }
   std::uint64_t LineCalls() const { return box_.CallCount(); }
+
+  // Sample k of the store, then the next.
+  void Tick() {
+    clock_.Set(base_ + FullStoreMs(k_));
+    page().RequestReading();
+    ++k_;
+  }
+  // Stop, Start and sample 0: the store is empty again but for it.
+  void StartRun() {
+    if (page().Running()) page().ui().startButton->click();
+    page().ui().startButton->click();
+    page().ui().sampleTimer->stop();  // ticks come from the benchmark
+    page().ui().chart->FlushPaint();
+    k_ = 0;
+    base_ = clock_.Peek();
+    Tick();
+  }
 
  private:
   QTemporaryDir dir_;
-  SimulatedBoxDriver box_{SimulatedBoxDriver::DemoSignal()};
-  ScopedLineDriver link_{&box_};
+  int k_ = 0;
+  std::uint32_t base_ = 0;
+  FakeClock clock_{0, 1};
+  SimulatedBoxDriver box_{
+      [this](int terminal, std::uint32_t) { return FullStoreRaw(k_, terminal); }};
+  ScopedLineDriver link_{&box_, &clock_};
   std::unique_ptr<MainWindow> window_;
 };
 
+// A sample after the first: seven read cycles, six segments.
 void BM_SamplingTick(benchmark::State& state) {
   Page page;
-  MainWindow& window = page.window();
   if (!PortIsOpen()) state.SkipWithError("the simulated box did not open");
-  window.timePage()->RequestReading();  // sample 0 starts the run clock
+  std::uint64_t restartCalls = 0;
   const std::uint64_t calls = page.LineCalls();
   for (auto _ : state) {
-    // Always the second sample: seven read cycles, six segments.
-    window.timePage()->SetStoreCount(1);
-    window.timePage()->RequestReading();
+    if (page.page().StoreCount() == kTimeStoreRecords) {
+      state.PauseTiming();
+      const std::uint64_t before = page.LineCalls();
+      page.StartRun();
+      restartCalls += page.LineCalls() - before;
+      state.ResumeTiming();
+    }
+    const int kept = page.page().StoreCount();
+    page.Tick();
+    if (page.page().StoreCount() != kept + 1)
+      state.SkipWithError("the tick did not keep its sample");
   }
-  if (window.timePage()->StoreCount() != 2) state.SkipWithError("the tick did not keep its sample");
-  state.counters["line calls"] =
-      benchmark::Counter(double(page.LineCalls() - calls), benchmark::Counter::kAvgIterations);
+  state.counters["line calls"] = benchmark::Counter(double(page.LineCalls() - calls - restartCalls),
+                                                    benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SamplingTick)->Unit(benchmark::kMicrosecond);
 
 void BM_RepaintFullStore(benchmark::State& state) {
   Page page;
-  MainWindow& window = page.window();
-  const std::vector<TimeSample> store = FullStore();
-  std::copy(store.begin(), store.end(), window.timePage()->Store());
-  window.timePage()->SetStoreCount(kTimeStoreRecords);
-  for (auto _ : state) window.timePage()->ui().chart->Paint();
+  while (page.page().StoreCount() < kTimeStoreRecords) page.Tick();
+  const auto kept = page.page().Store();
+  const std::vector<TimeSample> full = FullStore();
+  if (!std::equal(full.begin(), full.end(), kept.begin()))
+    state.SkipWithError("the run did not keep the full store");
+  for (auto _ : state) page.page().ui().chart->Paint();
   state.counters["segments"] = 6.0 * (kTimeStoreRecords - 1);
 }
 BENCHMARK(BM_RepaintFullStore)->Unit(benchmark::kMicrosecond);

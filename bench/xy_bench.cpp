@@ -54,11 +54,11 @@ BENCHMARK(BM_XyTickRecording)->Unit(benchmark::kMicrosecond);
 
 // The export of a full recording: 8190 points.
 void BM_XyExportFull(benchmark::State& state) {
-  std::vector<quarn::XyRecord> store(quarn::kXyStoreRecords);
+  std::vector<quarn::Sample> store(quarn::kXyStoreRecords);
   for (int i = 0; i < quarn::kXyCapacity; ++i) {
-    auto& record = store[static_cast<std::size_t>(i)];
-    record[2] = (i * 7) % 1024;
-    record[7] = 1023 - (i * 3) % 1024;
+    auto& point = store[static_cast<std::size_t>(i)];
+    point.raw[0] = (i * 7) % 1024;         // terminal 2
+    point.raw[5] = 1023 - (i * 3) % 1024;  // terminal 7
   }
   for (auto _ : state) {
     benchmark::DoNotOptimize(quarn::XyExportText(store, quarn::kXyCapacity - 1, 2, 7));

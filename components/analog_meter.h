@@ -7,15 +7,19 @@
 
 namespace quarn {
 
-// The meter's layout for a size: baseLength, face height faceHeight, pivot (pivotX, pivotY) and the
-// signed needle length needleLength; PointAt is the point at an angle in degrees and a radius
-// factor.
+// The meter's layout for a size.
 struct MeterGeometry {
+  // (width + height) / 2: every other length is a share of it.
   int baseLength = 0;
+  // The face (scale, caption) above, the band with the number below.
   int faceHeight = 0;
+  // The needle's pivot, below the face, inside the band.
   int pivotY = 0;
   int pivotX = 0;
+  // Negative: the needle points up from the pivot.
   int needleLength = 0;
+  // The point at an angle in degrees (45 left, 135 right) and k needle
+  // lengths from the pivot.
   QPoint PointAt(double angle, double k) const;
 };
 MeterGeometry MeterGeometryFor(int width, int height);
@@ -41,8 +45,10 @@ class AnalogMeter : public GraphicControl {
   void SetValue(int value);
   int Max() const { return max_; }
   void SetMax(int value);
+  // Ticks between two labelled ones, 0..10.
   int MinorTicks() const { return minorTicks_; }
   void SetMinorTicks(int value);
+  // The labels of the major ticks, left to right, separated by ";".
   QString Scale() const { return scale_; }
   void SetScale(const QString& value);
   QString Caption() const { return caption_; }

@@ -100,73 +100,29 @@ void OverviewPage::Build() {
 
   ui_.portGroup = new QGroupBox(QStringLiteral("Anschluss"), this);
   ui_.portGroup->setGeometry(4, 8, 81, 73);
-  ui_.portButtons[0] = NewPortButton(ui_.portGroup, 1);
-  ui_.portButtons[1] = NewPortButton(ui_.portGroup, 2);
-  ui_.portButtons[2] = NewPortButton(ui_.portGroup, 3);
+  for (int n = 1; n <= 3; ++n)
+    ui_.portButtons[static_cast<std::size_t>(n - 1)] = NewPortButton(ui_.portGroup, n);
   ui_.portButtons[0]->setChecked(true);
 
+  // Where each terminal's panel sits, and the text its value label shows
+  // until the first reading.
   struct PanelPlace {
-    QFrame** panel;
     QPoint at;
-    AnalogMeter** meter;
-    QLabel** value;
-    QLabel** name;
-    Shape** bar;
     const char* initialText;
   };
   const PanelPlace places[6] = {
-      {&ui_.meterPanels[0],
-       {0, 88},
-       &ui_.meters[0],
-       &ui_.valueLabels[0],
-       &ui_.nameLabels[0],
-       &ui_.colorBars[0],
-       "Label1"},
-      {&ui_.meterPanels[1],
-       {208, 88},
-       &ui_.meters[1],
-       &ui_.valueLabels[1],
-       &ui_.nameLabels[1],
-       &ui_.colorBars[1],
-       "Label3"},
-      {&ui_.meterPanels[2],
-       {416, 88},
-       &ui_.meters[2],
-       &ui_.valueLabels[2],
-       &ui_.nameLabels[2],
-       &ui_.colorBars[2],
-       "Label3"},
-      {&ui_.meterPanels[3],
-       {2, 256},
-       &ui_.meters[3],
-       &ui_.valueLabels[3],
-       &ui_.nameLabels[3],
-       &ui_.colorBars[3],
-       "Label3"},
-      {&ui_.meterPanels[4],
-       {208, 256},
-       &ui_.meters[4],
-       &ui_.valueLabels[4],
-       &ui_.nameLabels[4],
-       &ui_.colorBars[4],
-       "Label3"},
-      {&ui_.meterPanels[5],
-       {416, 256},
-       &ui_.meters[5],
-       &ui_.valueLabels[5],
-       &ui_.nameLabels[5],
-       &ui_.colorBars[5],
-       "Label1"},
+      {{0, 88}, "Label1"},  {{208, 88}, "Label3"},  {{416, 88}, "Label3"},
+      {{2, 256}, "Label3"}, {{208, 256}, "Label3"}, {{416, 256}, "Label1"},
   };
   QFont bold = font();
   bold.setBold(true);
-  for (int i = 0; i < 6; ++i) {
+  for (std::size_t i = 0; i < kTerminals.size(); ++i) {
     const PanelPlace& p = places[i];
     const Terminal& terminal = kTerminals[i];
     auto* panel = new QFrame(this);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setGeometry(QRect(p.at, QSize(201, 161)));
-    *p.panel = panel;
+    ui_.meterPanels[i] = panel;
 
     auto* meter = new AnalogMeter(panel);
     meter->setGeometry(8, 24, 185, 129);
@@ -178,39 +134,30 @@ void OverviewPage::Build() {
     meter->SetMinorTicks(1);
     meter->SetCaption(QStringLiteral("Volt"));
     meter->SetScale(QString::fromUtf8(terminal.meterScale));
-    *p.meter = meter;
+    ui_.meters[i] = meter;
 
     auto* name = new QLabel(QString::fromUtf8(terminal.longName), panel);
     name->setFont(bold);
     name->setGeometry(8, 8, 55, kLabelHeight);
-    *p.name = name;
+    ui_.nameLabels[i] = name;
 
     auto* value = new QLabel(panel);
     value->setFont(bold);
     value->setAlignment(Qt::AlignRight | Qt::AlignTop);
     SetValueText(value, QString::fromLatin1(p.initialText));
-    *p.value = value;
+    ui_.valueLabels[i] = value;
 
     // Above the meter's top row, so both rows of the bar show.
     auto* bar = new Shape(panel);
     bar->setGeometry(8, 23, 185, 2);
     bar->SetPenColor(static_cast<TColor>(terminal.colour));
     bar->SetBrushColor(static_cast<TColor>(terminal.colour));
-    *p.bar = bar;
+    ui_.colorBars[i] = bar;
   }
 }
 
-std::array<AnalogMeter*, 6> OverviewPage::Meters() const {
-  return {ui_.meters[0], ui_.meters[1], ui_.meters[2], ui_.meters[3], ui_.meters[4], ui_.meters[5]};
-}
-
-std::array<QLabel*, 6> OverviewPage::ValueLabels() const {
-  return {ui_.valueLabels[0], ui_.valueLabels[1], ui_.valueLabels[2],
-          ui_.valueLabels[3], ui_.valueLabels[4], ui_.valueLabels[5]};
-}
-
 QRadioButton* OverviewPage::PortButton(int n) const {
-  return n == 1 ? ui_.portButtons[0] : n == 2 ? ui_.portButtons[1] : ui_.portButtons[2];
+  return ui_.portButtons[static_cast<std::size_t>(std::clamp(n, 1, 3) - 1)];
 }
 
 QRadioButton* OverviewPage::PortButton(const QString& device) const {
@@ -270,14 +217,12 @@ void OverviewPage::ShowReading(const LinkReading& reading) {
   // silent box or a vanished device.
   if (reading.state != LinkState::Answering) return;
   const QLocale locale;  // the user's, unless the program set another
-  const auto meters = Meters();
-  const auto labels = ValueLabels();
   // Terminal by terminal: meter, then label, in reading order.
-  for (int k = 1; k <= 6; ++k) {
-    const int raw = reading.values.Terminal(k + 1);
-    meters[k - 1]->SetValue(raw);
-    const double volts = RawToVolts(k + 1, raw);
-    SetValueText(labels[k - 1], OverviewLabelText(volts, locale));
+  for (std::size_t i = 0; i < kTerminals.size(); ++i) {
+    const int number = kTerminals[i].number;
+    const int raw = reading.values.Terminal(number);
+    ui_.meters[i]->SetValue(raw);
+    SetValueText(ui_.valueLabels[i], OverviewLabelText(RawToVolts(number, raw), locale));
   }
 }
 

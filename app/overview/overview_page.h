@@ -17,8 +17,8 @@ struct LinkReading;
 class AnalogMeter;
 class Shape;
 
-// The overview page, overviewPage: title, the port group and six live meters
-// refreshed by Timer1.
+// The overview page: title, the port group and six live meters refreshed by
+// its timer.
 //
 // The port group lives here: its buttons sit on this page and the whole of
 // a click (open, mark, lines at rest) is one handler. What outlives the
@@ -31,10 +31,11 @@ class OverviewPage : public QWidget {
   explicit OverviewPage(LinkReader& link, QWidget* parent = nullptr);
 
   struct Ui {
-    QLabel* titleShadow = nullptr;  // title shadow
-    QLabel* title = nullptr;        // title
+    QLabel* titleShadow = nullptr;
+    QLabel* title = nullptr;
     QGroupBox* portGroup = nullptr;
     std::array<QRadioButton*, 3> portButtons{};
+    // Terminals 2 to 7, in reading order.
     std::array<QFrame*, 6> meterPanels{};
     std::array<AnalogMeter*, 6> meters{};
     std::array<QLabel*, 6> valueLabels{};
@@ -52,7 +53,7 @@ class OverviewPage : public QWidget {
 
   // The refresh interval in ms; 0 never refreshes.
   void SetRefreshInterval(int ms);
-  // Whether Timer1 is switched on (its page is active). With an interval of
+  // Whether the refresh is switched on (its page is active). With an interval of
   // 0 it is on but never fires, as the settings file asks.
   bool RefreshEnabled() const { return refreshEnabled_; }
   void SetRefreshEnabled(bool on);
@@ -69,9 +70,6 @@ class OverviewPage : public QWidget {
   QRadioButton* PortButton(const QString& device) const;
   // Takes the mark off a button without running its click.
   static void Unmark(QRadioButton* button);
-  // Meters and value labels of terminals 2..7, in reading order.
-  std::array<AnalogMeter*, 6> Meters() const;
-  std::array<QLabel*, 6> ValueLabels() const;
 
   LinkReader& link_;
   int client_ = -1;

@@ -2,98 +2,71 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <span>
 
-#include <QImage>
 #include <QString>
-#include <QWidget>
 
+#include "app/shared/recorder_page.h"
+#include "app/shared/sample_store.h"
 #include "app/time_recorder/time_store.h"
 
 class QCheckBox;
 class QComboBox;
-class QFrame;
 class QLabel;
-class QPushButton;
-class QTimer;
-class QToolButton;
 
 namespace quarn {
 
-class ChartSaveActions;
-class LinkReader;
-struct LinkReading;
 class TimeChart;
 
-// The time recorder page, timePage: a run of all six terminals over the
-// chosen duration, sampled by yttimer, drawn as curves and copied as text.
-class TimePage : public QWidget {
+// The time recorder page: a run of all six terminals over the chosen
+// duration, sampled by its timer, drawn as curves and copied as text.
+class TimePage : public RecorderPage {
   Q_OBJECT
 
  public:
   explicit TimePage(LinkReader& link, QWidget* parent = nullptr);
 
-  struct Ui {
-    QFrame* toolBar = nullptr;
-    QPushButton* startButton = nullptr;
-    QToolButton* copyButton = nullptr;
+  struct Ui : RecorderControls {
     QComboBox* durationBox = nullptr;
     std::array<QCheckBox*, 6> channelBoxes{};
     QLabel* channelsLabel = nullptr;
     TimeChart* chart = nullptr;
-    QTimer* sampleTimer = nullptr;
-    // The hidden memo ytmemo is not built: the export goes to QClipboard.
   };
   const Ui& ui() const { return ui_; }
 
-  // The window's creation and destruction: the preset duration and the
-  // store, and letting go of both.
+  // The window's creation and destruction.
   void AllocateStore();
   void FreeStore();
-  void StopTimer();
 
+  // Which curves are shown, from the six boxes; the chart is redrawn.
   void ReadChannelBoxes();
-  void StartStopClick();
+  // The chosen duration's time axis.
   void DurationChanged();
-  // Asks the link for a reading; TakeReading samples it.
-  void RequestReading();
-  void TakeReading(const LinkReading& reading);
-  void RedrawRecording();
-  void CopyClick();
-  // What the copy button copies.
-  QString ExportText() const;
-  // The chart as it shows.
-  QImage ChartPicture();
-  // The chart's context menu: saving the text and the picture.
-  ChartSaveActions& SaveActions() const { return *saveActions_; }
-  // false: remembers the clock reading `now` as the run's start and gives 0;
-  // true: the milliseconds from the start to `now`, right across the
-  // clock's wrap. Without `now`, the clock as it reads at the call.
-  std::uint32_t RunClock(bool read, std::uint32_t now);
-  std::uint32_t RunClock(bool read);
+  QString ExportText() const override;
 
-  // Records 0..StoreCount()-1 of the current or last run; null before
+  // Samples 0..StoreCount()-1 are the current or last run; empty before
   // AllocateStore and after FreeStore.
-  TimeSample* Store() { return store_.get(); }
-  const TimeSample* Store() const { return store_.get(); }
-  std::int32_t StoreCount() const { return storeCount_; }
-  // For tests and benchmarks that fill the store themselves.
-  void SetStoreCount(std::int32_t count) { storeCount_ = count; }
+  std::span<const TimeSample> Store() const { return store_.All(); }
+  int StoreCount() const { return store_.Count(); }
   std::int32_t RunPoints() const { return runPoints_; }
   std::int32_t RunDuration() const { return runDuration_; }
   std::int32_t ChannelMask() const { return channelMask_; }
 
  private:
   void Build();
+  void Start() override;
+  void Stop() override;
   // Back to Start: the timer stops and the duration can be chosen again.
   void EndRun();
+  void TakeReading(const LinkReading& reading) override;
+  void RedrawRecording() override;
+  // The run's clock: started with the clock reading `now` of its first
+  // sample; the milliseconds since then, right across the clock's wrap.
+  void StartRunClock(std::uint32_t now) { runStartMs_ = now; }
+  std::uint32_t RunClockMs(std::uint32_t now) const { return now - runStartMs_; }
 
-  LinkReader& link_;
-  int client_ = -1;
   Ui ui_;
-  ChartSaveActions* saveActions_ = nullptr;
-  std::unique_ptr<TimeSample[]> store_;
-  std::int32_t storeCount_ = 0;
+  SampleStore<TimeSample> store_;
   std::int32_t runPoints_ = 0;
   std::int32_t runDuration_ = 0;
   std::int32_t channelMask_ = 0;

@@ -4,49 +4,46 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include <QLayout>
 
-#include "app/shared/page_controls.h"
 #include "app/time_recorder/duration_table.h"
 #include "app/time_recorder/time_page.h"
 #include "components/chart.h"
 
 namespace quarn {
 
+namespace {
+
+constexpr int kPresetDurationRow = 3;  // "10 Sekunden"
+
+}  // namespace
+
 void TimePage::Build() {
-  ui_.toolBar = NewToolBar(this);
-
-  ui_.startButton = NewStartButton(ui_.toolBar, QStringLiteral("Start/Stop der Messung"));
-
-  ui_.copyButton = NewCopyButton(ui_.toolBar);
+  BuildToolBar(ui_, QStringLiteral("Start/Stop der Messung"));
 
   ui_.durationBox = new QComboBox(ui_.toolBar);
   ui_.durationBox->setGeometry(108, 7, 114, 21);
   ui_.durationBox->setToolTip(QStringLiteral("Messdauer"));
   for (const DurationRow& row : DurationTable)
     ui_.durationBox->addItem(QString::fromUtf8(row.text));
+  ui_.durationBox->setCurrentIndex(kPresetDurationRow);
 
   struct Box {
-    QCheckBox** box;
     int left;
     const char* caption;
     const char* hint;
   };
   const Box boxes[6] = {
-      {&ui_.channelBoxes[0], 232, "K&2", "Klemme 2: -5V..+5V"},
-      {&ui_.channelBoxes[1], 280, "K&3", "Klemme 3: 0V..+10V"},
-      {&ui_.channelBoxes[2], 328, "K&4", "Klemme 4: -10V..+10V"},
-      {&ui_.channelBoxes[3], 376, "K&5", "Klemme 5: -10V..+10V"},
-      {&ui_.channelBoxes[4], 432, "K&6", "Klemme 6: 0V..+10V"},
-      {&ui_.channelBoxes[5], 480, "K&7", "Klemme 7: -5V..+5V"},
+      {232, "K&2", "Klemme 2: -5V..+5V"},   {280, "K&3", "Klemme 3: 0V..+10V"},
+      {328, "K&4", "Klemme 4: -10V..+10V"}, {376, "K&5", "Klemme 5: -10V..+10V"},
+      {432, "K&6", "Klemme 6: 0V..+10V"},   {480, "K&7", "Klemme 7: -5V..+5V"},
   };
-  for (const Box& b : boxes) {
-    auto* box = new QCheckBox(QString::fromLatin1(b.caption), ui_.toolBar);
-    box->setGeometry(b.left, 8, 41, 17);
-    box->setToolTip(QString::fromLatin1(b.hint));
+  for (std::size_t i = 0; i < ui_.channelBoxes.size(); ++i) {
+    auto* box = new QCheckBox(QString::fromLatin1(boxes[i].caption), ui_.toolBar);
+    box->setGeometry(boxes[i].left, 8, 41, 17);
+    box->setToolTip(QString::fromLatin1(boxes[i].hint));
     box->setChecked(true);
-    *b.box = box;
+    ui_.channelBoxes[i] = box;
   }
 
   ui_.channelsLabel = new QLabel(QStringLiteral("Klemmen"), ui_.toolBar);

@@ -25,7 +25,7 @@ const QString kSaveFolderKey = QStringLiteral("SaveFolder");
 
 MainWindow::MainWindow(const QString& settingsPath, LinkMode linkMode, QWidget* parent)
     : QWidget(parent), settings_(settingsPath), link_(linkMode) {
-  setObjectName(QStringLiteral("Form1"));
+  setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QStringLiteral("Testprogramm für das Quarn 6/10"));
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPixelSize(11);

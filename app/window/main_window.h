@@ -14,7 +14,7 @@ class OverviewPage;
 class TimePage;
 class XyPage;
 
-// The main window, object Form1: the tab control with its three pages, the
+// The main window: the tab control with its three pages, the
 // settings file, the outer size and the Enter key. Each page owns its
 // controls, timer, state and handlers; the window owns the link reader
 // through which the pages read the box and open the port.

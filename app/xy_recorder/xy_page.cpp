@@ -1,22 +1,17 @@
 // The XY recorder page: a live XOR cursor, a trace recorded between Start and
 // Stop, redrawn on every paint of the chart, and its copy as text.
 
+#include "app/xy_recorder/xy_page.h"
+
 #include <algorithm>
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QSlider>
 #include <QTimer>
-#include <QToolButton>
 
 #include "app/link/link_reader.h"
-#include "app/shared/chart_export.h"
-#include "app/shared/page_controls.h"
 #include "app/xy_recorder/xy_axis_and_speed.h"
 #include "app/xy_recorder/xy_export.h"
-#include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
 #include "components/shape.h"
 #include "device/terminals.h"
@@ -27,14 +22,11 @@ namespace {
 
 constexpr int kXyTimerMs = 100;
 constexpr TColor kTraceColor = 0x00FF00;  // lime
-constexpr std::int32_t kMaxRaw = 1023;
+constexpr int kMaxRaw = 1023;
 
-// The slots are indexed by terminal number; the track bars keep it at 2..7.
-std::int32_t& Slot(XyRecord& record, int terminal) {
-  return record[static_cast<std::size_t>(terminal)];
-}
-std::int32_t Slot(const XyRecord& record, int terminal) {
-  return record[static_cast<std::size_t>(terminal)];
+// A point's slot of a terminal; the track bars keep it at 2..7.
+int& Slot(Sample& point, int terminal) {
+  return point.raw[static_cast<std::size_t>(terminal - 2)];
 }
 
 // The bar left of Start/Stop shows in the trace colour while a recording
@@ -59,42 +51,25 @@ void SetAxis(XyChart& chart, int t, SetCaption setCaption, SetMax setMax, SetMin
 
 }  // namespace
 
-XyPage::XyPage(LinkReader& link, QWidget* parent) : QWidget(parent), link_(link) {
-  SetPageBackground(this);
+XyPage::XyPage(LinkReader& link, QWidget* parent) : RecorderPage(link, parent) {
   Build();
   // It runs from creation to the end, on every page.
-  ui_.sampleTimer = new QTimer(this);
   ui_.sampleTimer->setInterval(kXyTimerMs);
   ui_.sampleTimer->start();
 
-  connect(ui_.sampleTimer, &QTimer::timeout, this, &XyPage::RequestReading);
-  connect(ui_.startButton, &QPushButton::clicked, this, &XyPage::StartStopClick);
-  connect(ui_.copyButton, &QToolButton::clicked, this, &XyPage::CopyClick);
   connect(ui_.xChannel, &QSlider::valueChanged, this, &XyPage::XChannelChanged);
   connect(ui_.yChannel, &QSlider::valueChanged, this, &XyPage::YChannelChanged);
   connect(ui_.speedSlider, &QSlider::valueChanged, this, &XyPage::SpeedChanged);
-  ui_.chart->OnPainted = [this](ChartCore&) { RedrawRecording(); };
-  saveActions_ = new ChartSaveActions(
-      ui_.chart, QStringLiteral("XY"), [this] { return ExportText(); },
-      [this] { return ChartPicture(); });
-  client_ = link_.AddClient([this](const LinkReading& reading) { TakeReading(reading); });
+  SetChart(*ui_.chart, QStringLiteral("XY"));
 }
 
 void XyPage::AllocateStore() {
-  store_ = std::make_unique<XyRecord[]>(kXyStoreRecords);
-  storeCount_ = 0;
-  ui_.sampleTimer->setInterval(kXyTimerMs);
+  store_.Allocate(kXyStoreRecords);
 }
 
 void XyPage::FreeStore() {
-  // Nothing may reach the store once it is gone.
-  StopTimer();
-  ui_.chart->OnPainted = nullptr;
-  store_.reset();
-}
-
-void XyPage::StopTimer() {
-  ui_.sampleTimer->stop();
+  Detach();
+  store_.Free();
 }
 
 void XyPage::XChannelChanged() {
@@ -113,28 +88,24 @@ void XyPage::SpeedChanged() {
   ui_.sampleTimer->setInterval(XyTimerIntervalMs(ui_.speedSlider->value()));
 }
 
-void XyPage::StartStopClick() {
-  if (ui_.startButton->text() == kStartCaption) {
-    storeCount_ = 0;
-    ui_.chart->Invalidate();
-    cursorX_ = -1.0;
-    ui_.storeGauge->setMaximum(kXyGaugeMax);
-    ui_.storeGauge->setValue(storeCount_);
-    ui_.startButton->setText(kStopCaption);
-    ShowRecording(*ui_.recordingIndicator, true);
-  } else {
-    ui_.startButton->setText(kStartCaption);
-    ShowRecording(*ui_.recordingIndicator, false);
-  }
+void XyPage::Start() {
+  store_.Clear();
+  ui_.chart->Invalidate();
+  cursorX_ = -1.0;
+  ui_.storeGauge->setMaximum(kXyGaugeMax);
+  ui_.storeGauge->setValue(0);
+  SetRunning(true);
+  ShowRecording(*ui_.recordingIndicator, true);
 }
 
-void XyPage::RequestReading() {
-  link_.Request(client_);
+void XyPage::Stop() {
+  SetRunning(false);
+  ShowRecording(*ui_.recordingIndicator, false);
 }
 
 void XyPage::TakeReading(const LinkReading& reading) {
   // No values, no move: the cursor stays where the box last was seen.
-  if (!reading.HasValues() || !store_) return;
+  if (!reading.HasValues() || !store_.Allocated()) return;
   const int tx = ui_.xChannel->value();
   const int ty = ui_.yChannel->value();
   const int x = reading.values.Terminal(tx);
@@ -147,25 +118,27 @@ void XyPage::TakeReading(const LinkReading& reading) {
   canvas.Pen.Mode = pmXor;
   if (cursorX_ >= 0) ui_.chart->PlotPoint(RawToVolts(tx, cursorX_), RawToVolts(ty, cursorY_));
 
-  if ((x != cursorX_ || y != cursorY_) && ui_.startButton->text() == kStopCaption) {
-    XyRecord& point = store_[static_cast<std::size_t>(storeCount_)];
+  if ((x != cursorX_ || y != cursorY_) && Running()) {
+    const int count = store_.Count();
+    Sample& point = store_.Next();
     Slot(point, tx) = x;
     Slot(point, ty) = y;
-    if (storeCount_ > 0) {
+    if (count > 0) {
       // The previous point as the terminals selected now read it.
-      const XyRecord& previous = store_[static_cast<std::size_t>(storeCount_ - 1)];
+      const Sample& previous = store_.All()[static_cast<std::size_t>(count - 1)];
       ui_.chart->SetLineColor(kTraceColor);
       canvas.Pen.Mode = pmCopy;
-      ui_.chart->PlotLine(RawToVolts(tx, Slot(previous, tx)), RawToVolts(ty, Slot(previous, ty)),
-                          RawToVolts(tx, x), RawToVolts(ty, y));
+      ui_.chart->PlotLine(RawToVolts(tx, previous.Terminal(tx)),
+                          RawToVolts(ty, previous.Terminal(ty)), RawToVolts(tx, x),
+                          RawToVolts(ty, y));
       canvas.Pen.Mode = pmXor;
     }
-    if (storeCount_ < kXyCapacity - 1) {
-      ui_.storeGauge->setValue(storeCount_);
-      ++storeCount_;
+    if (count < kXyCapacity - 1) {
+      ui_.storeGauge->setValue(count);
+      store_.Keep();
     } else {
       // Full: the point just stored stays uncounted.
-      StartStopClick();
+      Stop();
     }
   }
 
@@ -179,27 +152,23 @@ void XyPage::TakeReading(const LinkReading& reading) {
 void XyPage::RedrawRecording() {
   const int tx = ui_.xChannel->value();
   const int ty = ui_.yChannel->value();
-  const auto volts = [](int terminal, std::int32_t raw) {
+  const auto volts = [](int terminal, int raw) {
     return RawToVolts(terminal, std::min(raw, kMaxRaw));
   };
   ui_.chart->SetLineColor(kTraceColor);
-  for (int i = 1; i < storeCount_; ++i) {
-    const XyRecord& from = store_[static_cast<std::size_t>(i - 1)];
-    const XyRecord& to = store_[static_cast<std::size_t>(i)];
-    ui_.chart->PlotLine(volts(tx, Slot(from, tx)), volts(ty, Slot(from, ty)),
-                        volts(tx, Slot(to, tx)), volts(ty, Slot(to, ty)));
+  const std::span<const Sample> points = store_.All().first(store_.Count());
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const Sample& from = points[i - 1];
+    const Sample& to = points[i];
+    ui_.chart->PlotLine(volts(tx, from.Terminal(tx)), volts(ty, from.Terminal(ty)),
+                        volts(tx, to.Terminal(tx)), volts(ty, to.Terminal(ty)));
   }
   // The paint has wiped the cursor.
   cursorX_ = -1.0;
 }
 
-void XyPage::CopyClick() {
-  QGuiApplication::clipboard()->setText(ExportText());
-}
-
 QString XyPage::ExportText() const {
-  return XyExportText({store_.get(), store_ ? static_cast<std::size_t>(kXyStoreRecords) : 0},
-                      storeCount_, ui_.xChannel->value(), ui_.yChannel->value());
+  return XyExportText(store_.All(), store_.Count(), ui_.xChannel->value(), ui_.yChannel->value());
 }
 
 QImage XyPage::ChartPicture() {

@@ -5,9 +5,7 @@
 #include <QLayout>
 #include <QProgressBar>
 #include <QSlider>
-#include <QToolButton>
 
-#include "app/shared/page_controls.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
 #include "components/shape.h"
@@ -41,13 +39,10 @@ QSlider* NewTrackBar(QWidget* parent, int left, int min, int max, int position,
 }  // namespace
 
 void XyPage::Build() {
-  ui_.toolBar = NewToolBar(this);
-
-  // Created in the tab order: ui_.startButton, ui_.xChannel, ui_.yChannel, ui_.speedSlider,
-  // ui_.storeGauge. The hint keeps its original spelling: users and documents know it so.
-  ui_.startButton = NewStartButton(ui_.toolBar, QStringLiteral("Stat/Stop einer Messung"));
-
-  ui_.copyButton = NewCopyButton(ui_.toolBar);
+  // Created in the tab order: Start/Stop, the X and Y channels, the speed,
+  // the gauge. The hint keeps its original spelling: users and documents
+  // know it so.
+  BuildToolBar(ui_, QStringLiteral("Stat/Stop einer Messung"));
 
   ui_.xLabel = NewLabel(QStringLiteral("X:"), ui_.toolBar, 120, 8);
   ui_.xChannel = NewTrackBar(ui_.toolBar, 132, 2, 7, 2, QStringLiteral("Kanal der X-Achse"));

@@ -13,10 +13,7 @@ namespace {
 const QString kHeader = QStringLiteral("t/s\tK2/V\tK3/V\tK4/V\tK5/V\tK6/V\tK7/V");
 
 TimeSample Record(std::uint32_t ms, std::array<int, 6> readings) {
-  TimeSample r{};
-  for (int i = 0; i < 6; ++i) r[i + 1] = readings[i];
-  r[7] = static_cast<std::int32_t>(ms);
-  return r;
+  return {Sample{readings}, ms};
 }
 
 QStringList Lines(const QString& text) {
@@ -94,7 +91,7 @@ TEST(TimeExport, TimeFieldAgreesWithPrintfG15) {
   const QStringList lines = Lines(TimeExportText(store, int(store.size()), QStringLiteral(".")));
   ASSERT_EQ(lines.size(), qsizetype(store.size()) + 1);
   for (std::size_t i = 0; i < store.size(); ++i) {
-    const std::uint32_t ms = static_cast<std::uint32_t>(store[i][7]);
+    const std::uint32_t ms = store[i].elapsedMs;
     char expected[64];
     std::snprintf(expected, sizeof expected, "%.15g", ms / 1000.0);
     const QString field = lines[qsizetype(i) + 1].section(QLatin1Char('\t'), 0, 0);

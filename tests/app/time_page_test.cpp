@@ -102,8 +102,8 @@ class TimePageTest : public ::testing::Test {
            window_->timePage()->ui().durationBox->isEnabled();
   }
   std::vector<TimeSample> Kept() const {
-    return {window_->timePage()->Store(),
-            window_->timePage()->Store() + window_->timePage()->StoreCount()};
+    const auto kept = window_->timePage()->Store().first(window_->timePage()->StoreCount());
+    return {kept.begin(), kept.end()};
   }
   QString Export() {
     window_->timePage()->CopyClick();
@@ -123,8 +123,8 @@ class TimePageTest : public ::testing::Test {
           c.SetLineColor(kCurveColours[n]);
           const TimeSample& a = samples[k - 1];
           const TimeSample& b = samples[k];
-          c.PlotLine(std::uint32_t(a[7]) / 1000.0, (a[n + 1] - 512) / 511.0 * 10,
-                     std::uint32_t(b[7]) / 1000.0, (b[n + 1] - 512) / 511.0 * 10);
+          c.PlotLine(a.elapsedMs / 1000.0, (a.values.raw[n] - 512) / 511.0 * 10,
+                     b.elapsedMs / 1000.0, (b.values.raw[n] - 512) / 511.0 * 10);
         }
       }
     };
@@ -173,14 +173,14 @@ TEST_F(TimePageTest, FirstTickKeepsSampleZeroAndDrawsNothingSecondDrawsEveryShow
   TickAt(0);
   ASSERT_EQ(window_->timePage()->StoreCount(), 1);
   const TimeSample first = window_->timePage()->Store()[0];
-  EXPECT_EQ(first, (TimeSample{0, 1023, 0, 700, 300, 512, 100, first[7]}));
-  EXPECT_LE(first[7], 3);  // the clock starts after the read cycles
+  EXPECT_EQ(first, (TimeSample{{{1023, 0, 700, 300, 512, 100}}, first.elapsedMs}));
+  EXPECT_LE(first.elapsedMs, 3u);  // the clock starts after the read cycles
   EXPECT_TRUE(test::ImagesEqual(Picture(), empty, "time_first_tick"));
 
   SetReadings({0, 1023, 300, 700, 100, 512});
   TickAt(20);
   ASSERT_EQ(window_->timePage()->StoreCount(), 2);
-  EXPECT_EQ(window_->timePage()->Store()[1], (TimeSample{0, 0, 1023, 300, 700, 100, 512, 20}));
+  EXPECT_EQ(window_->timePage()->Store()[1], (TimeSample{{{0, 1023, 300, 700, 100, 512}}, 20}));
   const QImage ticked = Picture();
   EXPECT_TRUE(test::ImagesDiffer(ticked, empty, "time_second_tick_drew"));
   EXPECT_TRUE(test::ImagesEqual(ticked, Expected(Kept(), kAllTerminals), "time_second_tick"));
@@ -211,15 +211,13 @@ TEST_F(TimePageTest, RunEndedByItsDurationKeepsNothingOfTheEndingTick) {
   clock_.Set(0xFFFFFF00u);
   SetReadings({600, 600, 600, 600, 600, 600});
   Start(kRowOneSecond);
-  const TimeSample untouched{7, 7, 7, 7, 7, 7, 7, 7};
-  for (int k = 0; k < kTimeStoreRecords; ++k) window_->timePage()->Store()[k] = untouched;
 
   TickAt(0);
   TickAt(500);
   TickAt(998);  // its fresh clock reading is 999: kept
   ASSERT_EQ(window_->timePage()->StoreCount(), 3);
-  EXPECT_EQ(window_->timePage()->Store()[1][7], 500);
-  EXPECT_EQ(window_->timePage()->Store()[2][7], 998);
+  EXPECT_EQ(window_->timePage()->Store()[1].elapsedMs, 500u);
+  EXPECT_EQ(window_->timePage()->Store()[2].elapsedMs, 998u);
   ASSERT_TRUE(Running());
 
   const QImage before = Picture();
@@ -229,7 +227,7 @@ TEST_F(TimePageTest, RunEndedByItsDurationKeepsNothingOfTheEndingTick) {
   TickAt(999);
   EXPECT_TRUE(Idle());
   EXPECT_EQ(window_->timePage()->StoreCount(), 3);
-  EXPECT_EQ(window_->timePage()->Store()[3], untouched);
+  EXPECT_EQ(window_->timePage()->Store()[3], TimeSample{});  // as allocated
   EXPECT_TRUE(test::ImagesEqual(Picture(), before, "time_duration_end"));
 }
 
@@ -240,7 +238,7 @@ TEST_F(TimePageTest, TwentyFourHourRunFillsTheStoreExactly) {
     ASSERT_TRUE(Running()) << n;
   }
   EXPECT_EQ(window_->timePage()->StoreCount(), kTimeStoreRecords);
-  EXPECT_EQ(window_->timePage()->Store()[kTimeStoreRecords - 1][7], 1499 * 57599);
+  EXPECT_EQ(window_->timePage()->Store()[kTimeStoreRecords - 1].elapsedMs, 1499u * 57599u);
 
   TickAt(1500u * 57599u);
   EXPECT_TRUE(Idle());

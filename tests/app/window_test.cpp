@@ -214,22 +214,18 @@ TEST_F(Window, CreationSetsTimersStoresAndThePresetDuration) {
   EXPECT_TRUE(window->xyPage()->ui().sampleTimer->isActive());
   EXPECT_EQ(window->xyPage()->ui().sampleTimer->interval(), 100);
   EXPECT_EQ(window->timePage()->ui().durationBox->currentIndex(), 3);
-  ASSERT_NE(window->timePage()->Store(), nullptr);
-  ASSERT_NE(window->xyPage()->Store(), nullptr);
+  ASSERT_EQ(window->timePage()->Store().size(), std::size_t{kTimeStoreRecords});
+  ASSERT_EQ(window->xyPage()->Store().size(), std::size_t{kXyStoreRecords});
   EXPECT_EQ(window->xyPage()->StoreCount(), 0);
   EXPECT_EQ(window->timePage()->StoreCount(), 0);
   EXPECT_EQ(window->timePage()->ChannelMask(), 0);
   EXPECT_EQ(window->xyPage()->CursorX(), -1.0);
   EXPECT_EQ(window->xyPage()->CursorY(), -1.0);
-  for (int i = 0; i < kTimeStoreRecords; ++i) {
-    for (int v : window->timePage()->Store()[i]) ASSERT_EQ(v, 0);
-  }
-  for (int i = 0; i < kXyStoreRecords; ++i) {
-    for (int v : window->xyPage()->Store()[i]) ASSERT_EQ(v, 0);
-  }
+  for (const TimeSample& sample : window->timePage()->Store()) ASSERT_EQ(sample, TimeSample{});
+  for (const Sample& point : window->xyPage()->Store()) ASSERT_EQ(point, Sample{});
   window->ShutDown();
-  EXPECT_EQ(window->timePage()->Store(), nullptr);
-  EXPECT_EQ(window->xyPage()->Store(), nullptr);
+  EXPECT_TRUE(window->timePage()->Store().empty());
+  EXPECT_TRUE(window->xyPage()->Store().empty());
   EXPECT_FALSE(window->xyPage()->ui().sampleTimer->isActive());
 }
 
@@ -427,7 +423,7 @@ TEST_F(Window, AnAdapterPulledDuringARecordingIsTakenBackAndTheRunGoesOn) {
   xy.ui().startButton->click();  // an XY recording as well
   xy.RequestReading();
   ASSERT_EQ(xy.StoreCount(), 1);
-  const std::vector<TimeSample> before(page.Store(), page.Store() + 2);
+  const std::vector<TimeSample> before(page.Store().begin(), page.Store().begin() + 2);
   const auto labels = Labels(*window);
 
   box_.SetMissing("COM2", true);
@@ -455,10 +451,10 @@ TEST_F(Window, AnAdapterPulledDuringARecordingIsTakenBackAndTheRunGoesOn) {
   EXPECT_TRUE(window->Link().PortIsOpen());
   EXPECT_EQ(ReadIni(), "[Quarn610]\nCOM=2\n");
   ASSERT_EQ(page.StoreCount(), 3);
-  EXPECT_EQ(std::vector<TimeSample>(page.Store(), page.Store() + 2), before);
-  EXPECT_EQ(page.Store()[2][1], 900);
-  EXPECT_EQ(page.Store()[2][6], 400);
-  EXPECT_GE(page.Store()[2][7], 1100);  // the gap shows in the times
+  EXPECT_EQ(std::vector<TimeSample>(page.Store().begin(), page.Store().begin() + 2), before);
+  EXPECT_EQ(page.Store()[2].values.Terminal(2), 900);
+  EXPECT_EQ(page.Store()[2].values.Terminal(7), 400);
+  EXPECT_GE(page.Store()[2].elapsedMs, 1100u);  // the gap shows in the times
   tickAt(1300);
   EXPECT_EQ(page.StoreCount(), 4);
   xy.RequestReading();

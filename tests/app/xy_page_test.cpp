@@ -70,10 +70,10 @@ class XyPageTest : public ::testing::Test {
     Readings(readings);
   }
   void Tick() { window->xyPage()->RequestReading(); }
-  const XyRecord& Point(int i) const {
+  const Sample& Point(int i) const {
     return window->xyPage()->Store()[static_cast<std::size_t>(i)];
   }
-  int Slot(int i, int terminal) const { return Point(i)[static_cast<std::size_t>(terminal)]; }
+  int Slot(int i, int terminal) const { return Point(i).Terminal(terminal); }
 
   // What the chart must show: a fresh paint, which redraws the trace, and
   // the cursor over it. Leaves the page state as it found it.
