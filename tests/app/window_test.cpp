@@ -229,7 +229,7 @@ TEST_F(Window, CreationSetsTimersStoresAndThePresetDuration) {
   EXPECT_FALSE(window->xyPage()->ui().sampleTimer->isActive());
 }
 
-TEST_F(Window, Timer1IntervalFromTheSettingNeverSpins) {
+TEST_F(Window, RefreshIntervalFromTheSettingNeverSpins) {
   struct Case {
     const char* value;
     int interval;
@@ -258,7 +258,7 @@ TEST_F(Window, Timer1IntervalFromTheSettingNeverSpins) {
   }
 }
 
-TEST_F(Window, PageChangesSwitchTimer1AndReReadTheTimePagesBoxes) {
+TEST_F(Window, PageChangesSwitchTheRefreshAndReReadTheTimePagesBoxes) {
   auto window = Start();
   const auto page = [&](QWidget* sheet) { window->tabs()->setCurrentWidget(sheet); };
   // Boxes changed without their click handler: only the page change reads them.
