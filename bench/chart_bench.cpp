@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
 #include <QLine>
 #include <QPainter>
 

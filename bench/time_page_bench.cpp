@@ -5,14 +5,12 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/overview/overview_page.h"
 #include "app/time_recorder/time_export.h"
 #include "app/time_recorder/time_page.h"
 #include "app/time_recorder/time_store.h"

@@ -7,13 +7,11 @@
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include "app/overview/overview_page.h"
-#include "app/time_recorder/time_page.h"
 #include "app/window/main_window.h"
-#include "app/xy_recorder/xy_page.h"
 #include "components/analog_meter.h"
 #include "device/clock.h"
 #include "device/port.h"
@@ -53,7 +51,7 @@ void BM_FirstWindowMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstWindowMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// One Timer1 tick with a port open: seven read cycles, six meter paints (the
+// One refresh tick with a port open: seven read cycles, six meter paints (the
 // readings alternate, so every meter moves) and six labels.
 void BM_OverviewTick(benchmark::State& state) {
   const std::array<int, 6> low{100, 200, 300, 400, 500, 600};

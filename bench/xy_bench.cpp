@@ -2,13 +2,11 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/overview/overview_page.h"
-#include "app/time_recorder/time_page.h"
 #include "app/window/main_window.h"
 #include "app/xy_recorder/xy_export.h"
 #include "app/xy_recorder/xy_page.h"

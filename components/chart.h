@@ -29,7 +29,7 @@ int MapX(const AxisState& state, double x);
 int MapY(const AxisState& state, double y);
 
 // The core shared by TimeChart and XyChart: background, plot rectangle, axes,
-// sample, then OnPainted, in which the owner redraws its data.
+// the preview, then OnPainted, in which the owner redraws its data.
 class ChartCore : public GraphicControl {
   Q_OBJECT
 
@@ -40,10 +40,13 @@ class ChartCore : public GraphicControl {
   void SetGridColor(TColor value);
   TColor TextColor() const { return textColor_; }
   void SetTextColor(TColor value);
+  // The colours of PlotPoint's diamond and of PlotLine; stored without a
+  // repaint.
   TColor MarkerColor() const { return markerColor_; }
   void SetMarkerColor(TColor value);
   TColor LineColor() const { return lineColor_; }
   void SetLineColor(TColor value);
+  // Every paint draws a sample line and point, to see the colours by.
   bool Preview() const { return preview_; }
   void SetPreview(bool value);
   QString CaptionX() const { return captionX_; }
@@ -54,6 +57,7 @@ class ChartCore : public GraphicControl {
   void SetXmin(double value);
   double Xmax() const { return xMax_; }
   void SetXmax(double value);
+  // Grid and label step in data units; zero or less: a tenth of the range.
   double XGridStep() const { return xGridStep_; }
   void SetXGridStep(double value);
   double Ymin() const { return yMin_; }

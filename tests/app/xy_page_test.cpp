@@ -14,7 +14,6 @@
 #include <QToolButton>
 
 #include "app/overview/overview_page.h"
-#include "app/time_recorder/time_page.h"
 #include "app/window/main_window.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
