@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
 #include <QLine>
 #include <QPainter>
 
@@ -41,8 +40,8 @@ std::vector<QPointF> XyTrace() {
 
 void SetUpLikeTheWindow(ChartCore& chart, double xmin, double xmax, double ymin, double ymax) {
   chart.resize(619, 392);
-  chart.SetColor(quarn::clNavy);
-  chart.SetColorText(quarn::clSilver);
+  chart.SetBackgroundColor(quarn::clNavy);
+  chart.SetTextColor(quarn::clSilver);
   chart.SetXmin(xmin);
   chart.SetXmax(xmax);
   chart.SetYmin(ymin);
@@ -52,14 +51,14 @@ void SetUpLikeTheWindow(ChartCore& chart, double xmin, double xmax, double ymin,
 // A full paint of the time chart whose OnPainted redraws a complete run.
 void BM_TimeChartPaint1500x6(benchmark::State& state) {
   const auto curves = TimeCurves();
-  quarn::TDia3 chart;
+  quarn::TimeChart chart;
   SetUpLikeTheWindow(chart, 0, 10, -10, 10);
   const quarn::TColor colours[] = {quarn::clAqua,  quarn::clYellow, quarn::clWhite,
                                    quarn::clWhite, quarn::clYellow, quarn::clAqua};
   chart.OnPainted = [&](ChartCore& c) {
     for (int k = 1; k < kTimeSamples; ++k)
       for (int i = 0; i < kTimeCurves; ++i) {
-        c.SetColorLine(colours[i]);
+        c.SetLineColor(colours[i]);
         c.PlotLine((k - 1) / 150.0, curves[i][k - 1], k / 150.0, curves[i][k]);
       }
   };
@@ -72,7 +71,7 @@ BENCHMARK(BM_TimeChartPaint1500x6)->Unit(benchmark::kMicrosecond);
 
 // Background, grid and labels alone: what a full paint costs besides the curves.
 void BM_TimeChartPaintAxesOnly(benchmark::State& state) {
-  quarn::TDia3 chart;
+  quarn::TimeChart chart;
   SetUpLikeTheWindow(chart, 0, 10, -10, 10);
   for (auto _ : state) {
     chart.Paint();
@@ -85,7 +84,7 @@ BENCHMARK(BM_TimeChartPaintAxesOnly)->Unit(benchmark::kMicrosecond);
 // same picture (mapping done beforehand; no background, no axes).
 void BM_TimeChartQPainterSegments(benchmark::State& state) {
   const auto curves = TimeCurves();
-  quarn::TDia3 chart;
+  quarn::TimeChart chart;
   SetUpLikeTheWindow(chart, 0, 10, -10, 10);
   std::vector<std::vector<QLine>> lines(kTimeCurves);
   for (int i = 0; i < kTimeCurves; ++i)
@@ -110,11 +109,11 @@ BENCHMARK(BM_TimeChartQPainterSegments)->Unit(benchmark::kMicrosecond);
 // A full paint of the XY chart whose OnPainted redraws a full trace.
 void BM_XyChartPaint8190(benchmark::State& state) {
   const auto trace = XyTrace();
-  quarn::TDiagram chart;
+  quarn::XyChart chart;
   SetUpLikeTheWindow(chart, -5, 5, -5, 5);
   chart.OnPainted = [&](ChartCore& c) {
     for (std::size_t i = 1; i < trace.size(); ++i) {
-      c.SetColorLine(quarn::clGreen);
+      c.SetLineColor(quarn::clGreen);
       c.PlotLine(trace[i - 1].x(), trace[i - 1].y(), trace[i].x(), trace[i].y());
     }
   };
@@ -127,7 +126,7 @@ BENCHMARK(BM_XyChartPaint8190)->Unit(benchmark::kMicrosecond);
 
 void BM_XyChartQPainterSegments(benchmark::State& state) {
   const auto trace = XyTrace();
-  quarn::TDiagram chart;
+  quarn::XyChart chart;
   SetUpLikeTheWindow(chart, -5, 5, -5, 5);
   std::vector<QLine> lines;
   for (std::size_t i = 1; i < trace.size(); ++i)
@@ -148,9 +147,9 @@ BENCHMARK(BM_XyChartQPainterSegments)->Unit(benchmark::kMicrosecond);
 // One move of the XY page's cursor: erase the old marker and draw the new one
 // in XOR, on a shown chart.
 void BM_XorCursorMove(benchmark::State& state) {
-  quarn::TDiagram chart;
+  quarn::XyChart chart;
   SetUpLikeTheWindow(chart, -5, 5, -5, 5);
-  chart.SetColorPoint(0x80FFFF);
+  chart.SetMarkerColor(0x80FFFF);
   chart.show();
   chart.Paint();
   double x = 0;

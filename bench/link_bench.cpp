@@ -24,7 +24,7 @@
 
 #include "app/overview/overview_page.h"
 #include "app/time_recorder/time_page.h"
-#include "app/window/form1.h"
+#include "app/window/main_window.h"
 #include "app/xy_recorder/xy_page.h"
 #include "device/port.h"
 #include "device/simulated_box.h"
@@ -58,13 +58,13 @@ class SlowLink {
   explicit SlowLink(int latencyUs, std::uint32_t conversionMs = 0) {
     box_.SetLatencyUs(static_cast<std::uint32_t>(latencyUs));
     box_.SetConversionMs(conversionMs);
-    form_ = std::make_unique<TForm1>(dir_.filePath(QStringLiteral("QUARN610.INI")));
-    form_->show();
+    window_ = std::make_unique<MainWindow>(dir_.filePath(QStringLiteral("QUARN610.INI")));
+    window_->show();
     QCoreApplication::processEvents();
   }
-  ~SlowLink() { form_.reset(); }
+  ~SlowLink() { window_.reset(); }
 
-  TForm1& form() { return *form_; }
+  MainWindow& window() { return *window_; }
   double Readings() const { return double(box_.CallCount()) / 287.0; }
 
   // Runs the event loop until `done` says so or `limitMs` have passed.
@@ -84,7 +84,7 @@ class SlowLink {
   QTemporaryDir dir_;
   SimulatedBoxDriver box_{SimulatedBoxDriver::DemoSignal()};
   ScopedLineDriver link_{&box_};
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<MainWindow> window_;
 };
 
 // While the overview (every 50 ms) and the XY page (every 100 ms) read the
@@ -148,20 +148,20 @@ BENCHMARK(BM_SilentBoxIdle)->Iterations(1)->UseRealTime()->Unit(benchmark::kSeco
 void TimeRecorderRun(benchmark::State& state, int latencyUs) {
   for (auto _ : state) {
     SlowLink link(latencyUs);
-    TTimePage& page = *link.form().TabSheet2();
-    link.form().PageControl1()->setCurrentWidget(&page);
-    page.ui().timeyt->setCurrentIndex(kRowTenSeconds);
-    page.timeytChange();
+    TimePage& page = *link.window().timePage();
+    link.window().tabs()->setCurrentWidget(&page);
+    page.ui().durationBox->setCurrentIndex(kRowTenSeconds);
+    page.DurationChanged();
     QCoreApplication::processEvents();
 
     const double cpuBefore = ProcessCpuSeconds();
     const Clock::time_point start = Clock::now();
-    page.ui().YTBUTTON->click();
-    link.RunUntil([&] { return page.ui().YTBUTTON->text() == QStringLiteral("&Start"); }, 15000);
+    page.ui().startButton->click();
+    link.RunUntil([&] { return page.ui().startButton->text() == QStringLiteral("&Start"); }, 15000);
     const std::chrono::duration<double> wall = Clock::now() - start;
     const double cpu = ProcessCpuSeconds() - cpuBefore;
 
-    const double kept = page.TimeStoreCount();
+    const double kept = page.StoreCount();
     state.counters["kept_samples"] = kept;
     state.counters["kept_per_s"] = kept / 10.0;
     state.counters["run_s"] = wall.count();

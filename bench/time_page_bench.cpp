@@ -5,38 +5,44 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/overview/overview_page.h"
 #include "app/time_recorder/time_export.h"
 #include "app/time_recorder/time_page.h"
 #include "app/time_recorder/time_store.h"
-#include "app/window/form1.h"
+#include "app/window/main_window.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
 #include "device/port.h"
 #include "device/simulated_box.h"
+#include "tests/support/fake_clock.h"
 
 namespace quarn {
 namespace {
 
-std::vector<TimeRecord> FullStore() {
-  std::vector<TimeRecord> store(kTimeStoreRecords);
+// Sample k of a 24-hour run with a little jitter in its times.
+int FullStoreRaw(int k, int terminal) {
+  return (k * 7 + (terminal - 1) * 131) % 1024;
+}
+std::uint32_t FullStoreMs(int k) {
+  return static_cast<std::uint32_t>(k * 57600 + k % 7);
+}
+
+std::vector<TimeSample> FullStore() {
+  std::vector<TimeSample> store(kTimeStoreRecords);
   for (int k = 0; k < kTimeStoreRecords; ++k) {
-    TimeRecord& r = store[k];
-    for (int i = 1; i <= 6; ++i) r[i] = (k * 7 + i * 131) % 1024;
-    r[7] = k * 57600 + k % 7;  // a 24-hour run with a little jitter
+    for (int t = 2; t <= 7; ++t) store[k].values.raw[t - 2] = FullStoreRaw(k, t);
+    store[k].elapsedMs = FullStoreMs(k);
   }
   return store;
 }
 
 void BM_ExportFullStore(benchmark::State& state) {
-  const std::vector<TimeRecord> store = FullStore();
+  const std::vector<TimeSample> store = FullStore();
   const QLocale locale(QLocale::German, QLocale::Germany);
   for (auto _ : state) {
     QString text = TimeExportText(store, kTimeStoreRecords, locale);
@@ -46,58 +52,85 @@ void BM_ExportFullStore(benchmark::State& state) {
 BENCHMARK(BM_ExportFullStore)->Unit(benchmark::kMicrosecond);
 
 // The window on the simulated box, its time page in front, a 24-hour run
-// started with every terminal shown.
+// started with every terminal shown and its first sample taken. The box
+// gives sample k of the full store while the clock stands at its time.
 class Page {
  public:
   Page() {
     box_.SetConversionMs(0);
-    form_ =
-        std::make_unique<TForm1>(dir_.filePath(QStringLiteral("QUARN610.INI")), LinkMode::Inline);
-    form_->show();
-    form_->TabSheet3()->ui().xytimer->stop();
-    form_->PageControl1()->setCurrentWidget(form_->TabSheet2());
-    form_->TabSheet2()->ui().timeyt->setCurrentIndex(22);
-    form_->TabSheet2()->timeytChange();
-    form_->TabSheet2()->ui().YTBUTTON->click();
-    form_->TabSheet2()->ui().yttimer->stop();  // ticks come from the benchmark
-    form_->TabSheet2()->ui().ytdiagram->FlushPaint();
+    window_ = std::make_unique<MainWindow>(dir_.filePath(QStringLiteral("QUARN610.INI")),
+                                           LinkMode::Inline);
+    window_->show();
+    window_->xyPage()->ui().sampleTimer->stop();
+    window_->tabs()->setCurrentWidget(window_->timePage());
+    page().ui().durationBox->setCurrentIndex(22);
+    page().DurationChanged();
+    StartRun();
   }
-  ~Page() { form_.reset(); }
-  TForm1& form() { return *form_; }
+  ~Page() { window_.reset(); }
+  TimePage& page() { return *window_->timePage(); }
   std::uint64_t LineCalls() const { return box_.CallCount(); }
+
+  // Sample k of the store, then the next.
+  void Tick() {
+    clock_.Set(base_ + FullStoreMs(k_));
+    page().RequestReading();
+    ++k_;
+  }
+  // Stop, Start and sample 0: the store is empty again but for it.
+  void StartRun() {
+    if (page().Running()) page().ui().startButton->click();
+    page().ui().startButton->click();
+    page().ui().sampleTimer->stop();  // ticks come from the benchmark
+    page().ui().chart->FlushPaint();
+    k_ = 0;
+    base_ = clock_.Peek();
+    Tick();
+  }
 
  private:
   QTemporaryDir dir_;
-  SimulatedBoxDriver box_{SimulatedBoxDriver::DemoSignal()};
-  ScopedLineDriver link_{&box_};
-  std::unique_ptr<TForm1> form_;
+  int k_ = 0;
+  std::uint32_t base_ = 0;
+  FakeClock clock_{0, 1};
+  SimulatedBoxDriver box_{
+      [this](int terminal, std::uint32_t) { return FullStoreRaw(k_, terminal); }};
+  ScopedLineDriver link_{&box_, &clock_};
+  std::unique_ptr<MainWindow> window_;
 };
 
+// A sample after the first: seven read cycles, six segments.
 void BM_SamplingTick(benchmark::State& state) {
   Page page;
-  TForm1& form = page.form();
   if (!PortIsOpen()) state.SkipWithError("the simulated box did not open");
-  form.TabSheet2()->yttimerTimer();  // sample 0 starts the run clock
+  std::uint64_t restartCalls = 0;
   const std::uint64_t calls = page.LineCalls();
   for (auto _ : state) {
-    // Always the second sample: seven read cycles, six segments.
-    form.TabSheet2()->SetTimeStoreCount(1);
-    form.TabSheet2()->yttimerTimer();
+    if (page.page().StoreCount() == kTimeStoreRecords) {
+      state.PauseTiming();
+      const std::uint64_t before = page.LineCalls();
+      page.StartRun();
+      restartCalls += page.LineCalls() - before;
+      state.ResumeTiming();
+    }
+    const int kept = page.page().StoreCount();
+    page.Tick();
+    if (page.page().StoreCount() != kept + 1)
+      state.SkipWithError("the tick did not keep its sample");
   }
-  if (form.TabSheet2()->TimeStoreCount() != 2)
-    state.SkipWithError("the tick did not keep its sample");
-  state.counters["line calls"] =
-      benchmark::Counter(double(page.LineCalls() - calls), benchmark::Counter::kAvgIterations);
+  state.counters["line calls"] = benchmark::Counter(double(page.LineCalls() - calls - restartCalls),
+                                                    benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SamplingTick)->Unit(benchmark::kMicrosecond);
 
 void BM_RepaintFullStore(benchmark::State& state) {
   Page page;
-  TForm1& form = page.form();
-  const std::vector<TimeRecord> store = FullStore();
-  std::copy(store.begin(), store.end(), form.TabSheet2()->TimeStore());
-  form.TabSheet2()->SetTimeStoreCount(kTimeStoreRecords);
-  for (auto _ : state) form.TabSheet2()->ui().ytdiagram->Paint();
+  while (page.page().StoreCount() < kTimeStoreRecords) page.Tick();
+  const auto kept = page.page().Store();
+  const std::vector<TimeSample> full = FullStore();
+  if (!std::equal(full.begin(), full.end(), kept.begin()))
+    state.SkipWithError("the run did not keep the full store");
+  for (auto _ : state) page.page().ui().chart->Paint();
   state.counters["segments"] = 6.0 * (kTimeStoreRecords - 1);
 }
 BENCHMARK(BM_RepaintFullStore)->Unit(benchmark::kMicrosecond);

@@ -7,14 +7,12 @@
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include "app/overview/overview_page.h"
-#include "app/time_recorder/time_page.h"
-#include "app/window/form1.h"
-#include "app/xy_recorder/xy_page.h"
-#include "components/anal.h"
+#include "app/window/main_window.h"
+#include "components/analog_meter.h"
 #include "device/clock.h"
 #include "device/port.h"
 #include "device/simulated_box.h"
@@ -43,17 +41,17 @@ void BM_FirstWindowMemory(benchmark::State& state) {
   QTemporaryDir dir;
   for (auto _ : state) {
     const double before = ResidentBytes();
-    auto form = std::make_unique<quarn::TForm1>(dir.filePath("QUARN610.INI"));
-    form->show();
+    auto window = std::make_unique<quarn::MainWindow>(dir.filePath("QUARN610.INI"));
+    window->show();
     QCoreApplication::processEvents();
     state.counters["rss_growth_MiB"] = (ResidentBytes() - before) / (1024.0 * 1024.0);
-    form.reset();  // the link's thread ends with the window
+    window.reset();  // the link's thread ends with the window
     quarn::ClosePort();
   }
 }
 BENCHMARK(BM_FirstWindowMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// One Timer1 tick with a port open: seven read cycles, six meter paints (the
+// One refresh tick with a port open: seven read cycles, six meter paints (the
 // readings alternate, so every meter moves) and six labels.
 void BM_OverviewTick(benchmark::State& state) {
   const std::array<int, 6> low{100, 200, 300, 400, 500, 600};
@@ -62,18 +60,18 @@ void BM_OverviewTick(benchmark::State& state) {
   box.SetConversionMs(0);
   const quarn::ScopedLineDriver link(&box);
   QTemporaryDir dir;
-  quarn::TForm1 form(dir.filePath("QUARN610.INI"), quarn::LinkMode::Inline);
-  form.FormShow();  // opens COM2
+  quarn::MainWindow window(dir.filePath("QUARN610.INI"), quarn::LinkMode::Inline);
+  window.OpenRememberedPort();  // opens COM2
   const auto lowSignal = SimulatedBoxDriver::ConstantSignal(low);
   const auto highSignal = SimulatedBoxDriver::ConstantSignal(high);
   bool flip = false;
   for (auto _ : state) {
     box.SetSignal(flip ? highSignal : lowSignal);
     flip = !flip;
-    form.TabSheet1()->Timer1Timer();
+    window.overviewPage()->RequestReading();
   }
   state.counters["meter_paints_per_tick"] =
-      double(form.TabSheet1()->ui().Anal1->PaintCount()) / double(state.iterations());
+      double(window.overviewPage()->ui().meters[0]->PaintCount()) / double(state.iterations());
 }
 BENCHMARK(BM_OverviewTick)->Unit(benchmark::kMicrosecond);
 
@@ -85,11 +83,11 @@ void BM_WindowStart(benchmark::State& state) {
   const quarn::ScopedLineDriver link(&box, &clock);
   QTemporaryDir dir;
   for (auto _ : state) {
-    auto form = std::make_unique<quarn::TForm1>(dir.filePath("QUARN610.INI"));
-    form->show();
+    auto window = std::make_unique<quarn::MainWindow>(dir.filePath("QUARN610.INI"));
+    window->show();
     QCoreApplication::processEvents();
     state.PauseTiming();
-    form.reset();
+    window.reset();
     quarn::ClosePort();
     state.ResumeTiming();
   }

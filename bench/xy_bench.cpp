@@ -2,14 +2,12 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/overview/overview_page.h"
-#include "app/time_recorder/time_page.h"
-#include "app/window/form1.h"
+#include "app/window/main_window.h"
 #include "app/xy_recorder/xy_export.h"
 #include "app/xy_recorder/xy_page.h"
 #include "app/xy_recorder/xy_store.h"
@@ -31,19 +29,19 @@ void BM_XyTickRecording(benchmark::State& state) {
   quarn::OpenPort("COM2:9600,N,8,1");
   quarn::SetBreak(true);
   QTemporaryDir dir;
-  quarn::TForm1 form(dir.filePath("QUARN610.INI"), quarn::LinkMode::Inline);
-  form.TabSheet3()->ui().xytimer->stop();
-  form.TabSheet1()->ui().Timer1->stop();
-  form.TabSheet3()->ui().xydiagram->resize(619, 392);
-  form.TabSheet3()->ui().xydiagram->Invalidate();
-  form.TabSheet3()->ui().Button2->click();
+  quarn::MainWindow window(dir.filePath("QUARN610.INI"), quarn::LinkMode::Inline);
+  window.xyPage()->ui().sampleTimer->stop();
+  window.overviewPage()->ui().refreshTimer->stop();
+  window.xyPage()->ui().chart->resize(619, 392);
+  window.xyPage()->ui().chart->Invalidate();
+  window.xyPage()->ui().startButton->click();
   for (auto _ : state) {
     phase ^= 1;
-    form.TabSheet3()->xytimerTimer();
-    if (form.TabSheet3()->XyStoreCount() >= quarn::kXyCapacity - 2) {
+    window.xyPage()->RequestReading();
+    if (window.xyPage()->StoreCount() >= quarn::kXyCapacity - 2) {
       state.PauseTiming();
-      form.TabSheet3()->ui().Button2->click();
-      form.TabSheet3()->ui().Button2->click();
+      window.xyPage()->ui().startButton->click();
+      window.xyPage()->ui().startButton->click();
       state.ResumeTiming();
     }
   }
@@ -54,11 +52,11 @@ BENCHMARK(BM_XyTickRecording)->Unit(benchmark::kMicrosecond);
 
 // The export of a full recording: 8190 points.
 void BM_XyExportFull(benchmark::State& state) {
-  std::vector<quarn::XyRecord> store(quarn::kXyStoreRecords);
+  std::vector<quarn::Sample> store(quarn::kXyStoreRecords);
   for (int i = 0; i < quarn::kXyCapacity; ++i) {
-    auto& record = store[static_cast<std::size_t>(i)];
-    record[2] = (i * 7) % 1024;
-    record[7] = 1023 - (i * 3) % 1024;
+    auto& point = store[static_cast<std::size_t>(i)];
+    point.raw[0] = (i * 7) % 1024;         // terminal 2
+    point.raw[5] = 1023 - (i * 3) % 1024;  // terminal 7
   }
   for (auto _ : state) {
     benchmark::DoNotOptimize(quarn::XyExportText(store, quarn::kXyCapacity - 1, 2, 7));

@@ -26,8 +26,6 @@ inline constexpr unsigned TA_BASELINE = 24;
 
 struct TPen {
   TColor Color = clBlack;
-  // Kept for the charts' pen width; lines are one pixel wide whatever it holds.
-  int Width = 1;
   TPenMode Mode = pmCopy;
 };
 

@@ -46,46 +46,46 @@ int MapY(const AxisState& state, double y) {
 }
 
 ChartCore::ChartCore(QWidget* parent, AxisState& classState, int marginLeft)
-    : GraphicControl(parent), axis_(classState), FMarginLeft(marginLeft) {
+    : GraphicControl(parent), axis_(classState), marginLeft_(marginLeft) {
   canvas().Font.Name = QStringLiteral("ARIAL");
   resize(300, 200);
 }
 
-void ChartCore::SetColor(TColor value) {
-  Store(FColor, value);
+void ChartCore::SetBackgroundColor(TColor value) {
+  Store(backgroundColor_, value);
 }
-void ChartCore::SetColorGrid(TColor value) {
-  Store(FColorGrid, value);
+void ChartCore::SetGridColor(TColor value) {
+  Store(gridColor_, value);
 }
-void ChartCore::SetColorText(TColor value) {
-  Store(FColorText, value);
+void ChartCore::SetTextColor(TColor value) {
+  Store(textColor_, value);
 }
-void ChartCore::SetColorPoint(TColor value) {
-  FColorPoint = value;
+void ChartCore::SetMarkerColor(TColor value) {
+  markerColor_ = value;
 }
-void ChartCore::SetColorLine(TColor value) {
-  FColorLine = value;
+void ChartCore::SetLineColor(TColor value) {
+  lineColor_ = value;
 }
-void ChartCore::SetSample(bool value) {
-  Store(FSample, value);
+void ChartCore::SetPreview(bool value) {
+  Store(preview_, value);
 }
 void ChartCore::SetXmin(double value) {
-  StoreRange(FXmin, value);
+  StoreRange(xMin_, value);
 }
 void ChartCore::SetXmax(double value) {
-  StoreRange(FXmax, value);
+  StoreRange(xMax_, value);
 }
-void ChartCore::SetXdiv(double value) {
-  StoreRange(FXdiv, value);
+void ChartCore::SetXGridStep(double value) {
+  StoreRange(xGridStep_, value);
 }
 void ChartCore::SetYmin(double value) {
-  StoreRange(FYmin, value);
+  StoreRange(yMin_, value);
 }
 void ChartCore::SetYmax(double value) {
-  StoreRange(FYmax, value);
+  StoreRange(yMax_, value);
 }
-void ChartCore::SetYdiv(double value) {
-  StoreRange(FYdiv, value);
+void ChartCore::SetYGridStep(double value) {
+  StoreRange(yGridStep_, value);
 }
 
 template <typename T>
@@ -104,18 +104,17 @@ void ChartCore::Paint() {
   BeginPaint();
   const bool outerPaint = painting_;
   painting_ = true;
-  axis_.PlotLeft = FMarginLeft;
-  axis_.PlotTop = FMarginTop;
-  axis_.PlotWidth = width() - FMarginLeft - FMarginRight;
-  axis_.PlotHeight = height() - FMarginTop - FMarginBottom;
+  axis_.PlotLeft = marginLeft_;
+  axis_.PlotTop = marginTop_;
+  axis_.PlotWidth = width() - marginLeft_ - marginRight_;
+  axis_.PlotHeight = height() - marginTop_ - marginBottom_;
   Canvas& c = canvas();
-  c.Brush.Color = FColor;
+  c.Brush.Color = backgroundColor_;
   c.FillRect(0, 0, width(), height());
-  c.Pen.Width = FPenWidth;
-  c.Pen.Color = FColorGrid;
-  c.Font.Color = FColorText;
-  DrawAxes(FXmin, FXmax, FXdiv, FYmin, FYmax, FYdiv);
-  if (FSample) {
+  c.Pen.Color = gridColor_;
+  c.Font.Color = textColor_;
+  DrawAxes(xMin_, xMax_, xGridStep_, yMin_, yMax_, yGridStep_);
+  if (preview_) {
     PlotLine(10, 10, 25, 25);
     PlotPoint(25, 25);
   }
@@ -144,21 +143,21 @@ void ChartCore::DrawAxes(double xmin, double xmax, double xdiv, double ymin, dou
 
 void ChartCore::PlotLine(double x1, double y1, double x2, double y2) {
   Canvas& c = canvas();
-  c.Pen.Color = FColorLine;
+  c.Pen.Color = lineColor_;
   c.MoveTo(MapX(x1), MapY(y1));
   c.LineTo(MapX(x2), MapY(y2));
   Drawn();
 }
 
 void ChartCore::PlotPoint(double x, double y) {
-  canvas().Pen.Color = FColorPoint;
+  canvas().Pen.Color = markerColor_;
   DrawMarker(MapX(x), MapY(y));
 }
 
 void ChartCore::DrawMarker(int x, int y) {
   // Each side leaves out its end pixel, which the next one starts on, so every
   // outline pixel is set once and an XOR marker drawn twice vanishes.
-  const int s = FMarkerSize;
+  const int s = markerSize_;
   const auto sat = [](long long v) {
     return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
   };
@@ -192,21 +191,21 @@ void ChartCore::Drawn() {
   if (!painting_) update();
 }
 
-TDia3::TDia3(QWidget* parent) : ChartCore(parent, State(), 70) {}
+TimeChart::TimeChart(QWidget* parent) : ChartCore(parent, State(), 70) {}
 
-AxisState& TDia3::State() {
+AxisState& TimeChart::State() {
   static AxisState state;
   return state;
 }
 
-TDiagram::TDiagram(QWidget* parent) : ChartCore(parent, State(), 60) {}
+XyChart::XyChart(QWidget* parent) : ChartCore(parent, State(), 60) {}
 
-AxisState& TDiagram::State() {
+AxisState& XyChart::State() {
   static AxisState state;
   return state;
 }
 
-Canvas& TDiagram::GetCanvas() {
+Canvas& XyChart::GetCanvas() {
   FlushPaint();
   return canvas();
 }
@@ -227,7 +226,7 @@ void ChartCore::DrawLinearXAxis() {
   }
   c.MoveTo(left, bottom);
   c.LineTo(left + axis_.PlotWidth, bottom);
-  c.TextOut(left + axis_.PlotWidth / 2, bottom + 2 * h, FCaptionX);
+  c.TextOut(left + axis_.PlotWidth / 2, bottom + 2 * h, captionX_);
 }
 
 void ChartCore::DrawLinearYAxis() {
@@ -260,16 +259,16 @@ void ChartCore::DrawYAxis(bool rangeColumns) {
       c.TextOut(left - 3 * w, y, FormatAxisLabel(v / 2, 4, decimals));
       c.Font.Color = clYellow;
       c.TextOut(left - 5 * w, y, FormatAxisLabel((v + 10) / 2, 4, decimals));
-      c.Font.Color = FColorText;
+      c.Font.Color = textColor_;
     }
   }
   c.MoveTo(left, top);
   c.LineTo(left, top + axis_.PlotHeight);
   c.SetTextAlign(TA_CENTER | TA_BOTTOM);
-  TextOutVertical(left - 2 * h, top + axis_.PlotHeight / 2, FCaptionY);
+  TextOutVertical(left - 2 * h, top + axis_.PlotHeight / 2, captionY_);
 }
 
-void TDia3::DrawLinearYAxis() {
+void TimeChart::DrawLinearYAxis() {
   DrawYAxis(true);
 }
 

@@ -28,42 +28,44 @@ struct AxisState {
 int MapX(const AxisState& state, double x);
 int MapY(const AxisState& state, double y);
 
-// The core shared by TDia3 and TDiagram: background, plot rectangle, axes,
-// sample, then OnPainted, in which the owner redraws its data.
+// The core shared by TimeChart and XyChart: background, plot rectangle, axes,
+// the preview, then OnPainted, in which the owner redraws its data.
 class ChartCore : public GraphicControl {
   Q_OBJECT
 
  public:
-  TColor Color() const { return FColor; }
-  void SetColor(TColor value);
-  TColor ColorGrid() const { return FColorGrid; }
-  void SetColorGrid(TColor value);
-  TColor ColorText() const { return FColorText; }
-  void SetColorText(TColor value);
-  TColor ColorPoint() const { return FColorPoint; }
-  void SetColorPoint(TColor value);
-  TColor ColorLine() const { return FColorLine; }
-  void SetColorLine(TColor value);
-  bool Sample() const { return FSample; }
-  void SetSample(bool value);
-  QString CaptionX() const { return FCaptionX; }
-  void SetCaptionX(const QString& value) { FCaptionX = value; }
-  QString CaptionY() const { return FCaptionY; }
-  void SetCaptionY(const QString& value) { FCaptionY = value; }
-  QString Caption() const { return FCaption; }
-  void SetCaption(const QString& value) { FCaption = value; }
-  double Xmin() const { return FXmin; }
+  TColor BackgroundColor() const { return backgroundColor_; }
+  void SetBackgroundColor(TColor value);
+  TColor GridColor() const { return gridColor_; }
+  void SetGridColor(TColor value);
+  TColor TextColor() const { return textColor_; }
+  void SetTextColor(TColor value);
+  // The colours of PlotPoint's diamond and of PlotLine; stored without a
+  // repaint.
+  TColor MarkerColor() const { return markerColor_; }
+  void SetMarkerColor(TColor value);
+  TColor LineColor() const { return lineColor_; }
+  void SetLineColor(TColor value);
+  // Every paint draws a sample line and point, to see the colours by.
+  bool Preview() const { return preview_; }
+  void SetPreview(bool value);
+  QString CaptionX() const { return captionX_; }
+  void SetCaptionX(const QString& value) { captionX_ = value; }
+  QString CaptionY() const { return captionY_; }
+  void SetCaptionY(const QString& value) { captionY_ = value; }
+  double Xmin() const { return xMin_; }
   void SetXmin(double value);
-  double Xmax() const { return FXmax; }
+  double Xmax() const { return xMax_; }
   void SetXmax(double value);
-  double Xdiv() const { return FXdiv; }
-  void SetXdiv(double value);
-  double Ymin() const { return FYmin; }
+  // Grid and label step in data units; zero or less: a tenth of the range.
+  double XGridStep() const { return xGridStep_; }
+  void SetXGridStep(double value);
+  double Ymin() const { return yMin_; }
   void SetYmin(double value);
-  double Ymax() const { return FYmax; }
+  double Ymax() const { return yMax_; }
   void SetYmax(double value);
-  double Ydiv() const { return FYdiv; }
-  void SetYdiv(double value);
+  double YGridStep() const { return yGridStep_; }
+  void SetYGridStep(double value);
 
   // Fired at the end of every paint, with the chart as sender.
   std::function<void(ChartCore& sender)> OnPainted;
@@ -99,36 +101,34 @@ class ChartCore : public GraphicControl {
   void Drawn();
 
   bool painting_ = false;
-  TColor FColor = clWindow;
-  TColor FColorText = clBlack;
-  TColor FColorLine = clGreen;
-  TColor FColorGrid = clGray;
-  int FPenWidth = 1;
-  TColor FColorPoint = clMaroon;
-  bool FSample = false;
-  int FMarginLeft = 0;
-  int FMarginRight = 30;
-  int FMarginTop = 30;
-  int FMarginBottom = 50;
-  int FMarkerSize = 4;
-  QString FCaptionX = QStringLiteral("X-Achse");
-  QString FCaptionY = QStringLiteral("Y-Achse");
-  QString FCaption = QStringLiteral("Titel");
-  double FXmin = 0;
-  double FXmax = 100;
-  double FXdiv = 0;
-  double FYmin = 0;
-  double FYmax = 100;
-  double FYdiv = 0;
+  TColor backgroundColor_ = clWindow;
+  TColor textColor_ = clBlack;
+  TColor lineColor_ = clGreen;
+  TColor gridColor_ = clGray;
+  TColor markerColor_ = clMaroon;
+  bool preview_ = false;
+  int marginLeft_ = 0;
+  int marginRight_ = 30;
+  int marginTop_ = 30;
+  int marginBottom_ = 50;
+  int markerSize_ = 4;
+  QString captionX_ = QStringLiteral("X-Achse");
+  QString captionY_ = QStringLiteral("Y-Achse");
+  double xMin_ = 0;
+  double xMax_ = 100;
+  double xGridStep_ = 0;
+  double yMin_ = 0;
+  double yMax_ = 100;
+  double yGridStep_ = 0;
 };
 
 // The time chart: left margin 70, three Y label columns and a two-pixel zero
 // line.
-class TDia3 : public ChartCore {
+class TimeChart : public ChartCore {
   Q_OBJECT
 
  public:
-  explicit TDia3(QWidget* parent = nullptr);
+  explicit TimeChart(QWidget* parent = nullptr);
   static AxisState& State();
 
  protected:
@@ -136,11 +136,11 @@ class TDia3 : public ChartCore {
 };
 
 // The XY chart: left margin 60, one Y label column, and its canvas handed out.
-class TDiagram : public ChartCore {
+class XyChart : public ChartCore {
   Q_OBJECT
 
  public:
-  explicit TDiagram(QWidget* parent = nullptr);
+  explicit XyChart(QWidget* parent = nullptr);
   static AxisState& State();
   // Paints first if a paint is pending, so the owner never draws into a
   // picture that a pending paint would wipe.

@@ -4,21 +4,21 @@
 
 namespace quarn {
 
-TShape::TShape(QWidget* parent) : QWidget(parent) {}
+Shape::Shape(QWidget* parent) : QWidget(parent) {}
 
-void TShape::SetPenColor(TColor color) {
+void Shape::SetPenColor(TColor color) {
   if (color == penColor_) return;
   penColor_ = color;
   update();
 }
 
-void TShape::SetBrushColor(TColor color) {
+void Shape::SetBrushColor(TColor color) {
   if (color == brushColor_) return;
   brushColor_ = color;
   update();
 }
 
-void TShape::paintEvent(QPaintEvent*) {
+void Shape::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect r = rect();
   painter.fillRect(r, QColor(ResolveColor(brushColor_, palette())));

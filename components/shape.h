@@ -9,11 +9,11 @@ namespace quarn {
 // A rectangle shape: a one-pixel outline in the pen colour around a fill in
 // the brush colour. Colours are TColor values, system colours resolved
 // through the palette when painting.
-class TShape : public QWidget {
+class Shape : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TShape(QWidget* parent = nullptr);
+  explicit Shape(QWidget* parent = nullptr);
 
   TColor PenColor() const { return penColor_; }
   void SetPenColor(TColor color);

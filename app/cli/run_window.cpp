@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "app/window/form1.h"
+#include "app/window/main_window.h"
 #include "components/fonts.h"
 
 namespace quarn {
@@ -68,7 +68,7 @@ int RunWindow(const WindowOptions& options, int& argc, char** argv) {
   SetProgramIdentity();
   InstallFontSubstitutions();
 
-  TForm1 Form1(options.settingsFile);
+  MainWindow Form1(options.settingsFile);
   Form1.show();
   return app.exec();
 }

@@ -15,7 +15,7 @@
 #include "app/overview/overview_label.h"
 #include "app/overview/overview_page.h"
 #include "app/shared/page_controls.h"
-#include "components/anal.h"
+#include "components/analog_meter.h"
 #include "components/shape.h"
 #include "device/terminals.h"
 
@@ -63,12 +63,12 @@ QRadioButton* NewPortButton(QWidget* parent, int n) {
 
 }  // namespace
 
-TOverviewPage::TOverviewPage(LinkReader& link, QWidget* parent) : QWidget(parent), link_(link) {
+OverviewPage::OverviewPage(LinkReader& link, QWidget* parent) : QWidget(parent), link_(link) {
   SetPageBackground(this);
   Build();
-  ui_.Timer1 = new QTimer(this);
-  connect(ui_.Timer1, &QTimer::timeout, this, &TOverviewPage::Timer1Timer);
-  client_ = link_.AddClient([this](const LinkReading& reading) { Timer1Tick(reading); });
+  ui_.refreshTimer = new QTimer(this);
+  connect(ui_.refreshTimer, &QTimer::timeout, this, &OverviewPage::RequestReading);
+  client_ = link_.AddClient([this](const LinkReading& reading) { ShowReading(reading); });
   connect(&link_, &LinkReader::PortLost, this, [this](const QString& device) {
     if (QRadioButton* button = PortButton(device)) Unmark(button);
   });
@@ -83,124 +83,98 @@ TOverviewPage::TOverviewPage(LinkReader& link, QWidget* parent) : QWidget(parent
   // code, as on the original platform; unmarking runs nothing.
   for (int n = 1; n <= 3; ++n) {
     connect(PortButton(n), &QRadioButton::toggled, this, [this, n](bool marked) {
-      if (marked) PortButtonClick(n);
+      if (marked) ChoosePort(n);
     });
   }
-  timer1Enabled_ = true;
+  refreshEnabled_ = true;
 }
 
-void TOverviewPage::Build() {
-  ui_.Label13 = NewTitleLabel(this, QPoint(152, 16), clBtnShadow);
-  ui_.Label13->setAutoFillBackground(true);
-  QPalette palette = ui_.Label13->palette();
+void OverviewPage::Build() {
+  ui_.titleShadow = NewTitleLabel(this, QPoint(152, 16), clBtnShadow);
+  ui_.titleShadow->setAutoFillBackground(true);
+  QPalette palette = ui_.titleShadow->palette();
   palette.setColor(QPalette::Window, QColor(ResolveColor(clBtnFace, palette)));
-  ui_.Label13->setPalette(palette);
-  ui_.Label15 = NewTitleLabel(this, QPoint(149, 13), clActiveCaption);
-  ui_.Label15->raise();
+  ui_.titleShadow->setPalette(palette);
+  ui_.title = NewTitleLabel(this, QPoint(149, 13), clActiveCaption);
+  ui_.title->raise();
 
-  ui_.GroupBox1 = new QGroupBox(QStringLiteral("Anschluss"), this);
-  ui_.GroupBox1->setGeometry(4, 8, 81, 73);
-  ui_.COM1 = NewPortButton(ui_.GroupBox1, 1);
-  ui_.COM2 = NewPortButton(ui_.GroupBox1, 2);
-  ui_.COM3 = NewPortButton(ui_.GroupBox1, 3);
-  ui_.COM1->setChecked(true);
+  ui_.portGroup = new QGroupBox(QStringLiteral("Anschluss"), this);
+  ui_.portGroup->setGeometry(4, 8, 81, 73);
+  for (int n = 1; n <= 3; ++n)
+    ui_.portButtons[static_cast<std::size_t>(n - 1)] = NewPortButton(ui_.portGroup, n);
+  ui_.portButtons[0]->setChecked(true);
 
+  // Where each terminal's panel sits, and the text its value label shows
+  // until the first reading.
   struct PanelPlace {
-    QFrame** panel;
     QPoint at;
-    TAnal** meter;
-    QLabel** value;
-    QLabel** name;
-    TShape** bar;
     const char* initialText;
   };
   const PanelPlace places[6] = {
-      {&ui_.Panel1, {0, 88}, &ui_.Anal1, &ui_.Label1, &ui_.Label2, &ui_.Shape1, "Label1"},
-      {&ui_.Panel2, {208, 88}, &ui_.Anal2, &ui_.Label3, &ui_.Label4, &ui_.Shape3, "Label3"},
-      {&ui_.Panel3, {416, 88}, &ui_.Anal3, &ui_.Label5, &ui_.Label6, &ui_.Shape5, "Label3"},
-      {&ui_.Panel4, {2, 256}, &ui_.Anal4, &ui_.Label7, &ui_.Label8, &ui_.Shape6, "Label3"},
-      {&ui_.Panel5, {208, 256}, &ui_.Anal5, &ui_.Label9, &ui_.Label10, &ui_.Shape4, "Label3"},
-      {&ui_.Panel6, {416, 256}, &ui_.Anal6, &ui_.Label11, &ui_.Label12, &ui_.Shape2, "Label1"},
+      {{0, 88}, "Label1"},  {{208, 88}, "Label3"},  {{416, 88}, "Label3"},
+      {{2, 256}, "Label3"}, {{208, 256}, "Label3"}, {{416, 256}, "Label1"},
   };
   QFont bold = font();
   bold.setBold(true);
-  for (int i = 0; i < 6; ++i) {
+  for (std::size_t i = 0; i < kTerminals.size(); ++i) {
     const PanelPlace& p = places[i];
     const Terminal& terminal = kTerminals[i];
     auto* panel = new QFrame(this);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setGeometry(QRect(p.at, QSize(201, 161)));
-    *p.panel = panel;
+    ui_.meterPanels[i] = panel;
 
-    auto* meter = new TAnal(panel);
+    auto* meter = new AnalogMeter(panel);
     meter->setGeometry(8, 24, 185, 129);
-    meter->SetBKColor(clWindow);
-    meter->SetBBColor(clInactiveCaption);
+    meter->SetFaceColor(clWindow);
+    meter->SetBandColor(clInactiveCaption);
     meter->SetNeedleColor(clBlack);
     meter->SetValue(0);
     meter->SetMax(1024);
-    meter->SetMinor(1);
+    meter->SetMinorTicks(1);
     meter->SetCaption(QStringLiteral("Volt"));
     meter->SetScale(QString::fromUtf8(terminal.meterScale));
-    *p.meter = meter;
+    ui_.meters[i] = meter;
 
     auto* name = new QLabel(QString::fromUtf8(terminal.longName), panel);
     name->setFont(bold);
     name->setGeometry(8, 8, 55, kLabelHeight);
-    *p.name = name;
+    ui_.nameLabels[i] = name;
 
     auto* value = new QLabel(panel);
     value->setFont(bold);
     value->setAlignment(Qt::AlignRight | Qt::AlignTop);
     SetValueText(value, QString::fromLatin1(p.initialText));
-    *p.value = value;
+    ui_.valueLabels[i] = value;
 
     // Above the meter's top row, so both rows of the bar show.
-    auto* bar = new TShape(panel);
+    auto* bar = new Shape(panel);
     bar->setGeometry(8, 23, 185, 2);
     bar->SetPenColor(static_cast<TColor>(terminal.colour));
     bar->SetBrushColor(static_cast<TColor>(terminal.colour));
-    *p.bar = bar;
+    ui_.colorBars[i] = bar;
   }
 }
 
-std::array<TAnal*, 6> TOverviewPage::Meters() const {
-  return {ui_.Anal1, ui_.Anal2, ui_.Anal3, ui_.Anal4, ui_.Anal5, ui_.Anal6};
+QRadioButton* OverviewPage::PortButton(int n) const {
+  return ui_.portButtons[static_cast<std::size_t>(std::clamp(n, 1, 3) - 1)];
 }
 
-std::array<QLabel*, 6> TOverviewPage::ValueLabels() const {
-  return {ui_.Label1, ui_.Label3, ui_.Label5, ui_.Label7, ui_.Label9, ui_.Label11};
-}
-
-QRadioButton* TOverviewPage::PortButton(int n) const {
-  return n == 1 ? ui_.COM1 : n == 2 ? ui_.COM2 : ui_.COM3;
-}
-
-QRadioButton* TOverviewPage::PortButton(const QString& device) const {
+QRadioButton* OverviewPage::PortButton(const QString& device) const {
   for (int n = 1; n <= 3; ++n) {
     if (device == QStringLiteral("COM%1").arg(n)) return PortButton(n);
   }
   return nullptr;
 }
 
-void TOverviewPage::Unmark(QRadioButton* button) {
+void OverviewPage::Unmark(QRadioButton* button) {
   // A marked radio button of a group refuses to lose its mark by itself.
   button->setAutoExclusive(false);
   button->setChecked(false);
   button->setAutoExclusive(true);
 }
 
-void TOverviewPage::COM1Click() {
-  PortButtonClick(1);
-}
-void TOverviewPage::COM2Click() {
-  PortButtonClick(2);
-}
-void TOverviewPage::COM3Click() {
-  PortButtonClick(3);
-}
-
-void TOverviewPage::PortButtonClick(int n) {
+void OverviewPage::ChoosePort(int n) {
   const int result = link_.Open("COM" + std::to_string(n) + ":9600,N,8,1");
   QRadioButton* button = PortButton(n);
   if (result > 0) {
@@ -214,43 +188,41 @@ void TOverviewPage::PortButtonClick(int n) {
   link_.PutLinesAtRest();
 }
 
-void TOverviewPage::SetRefreshInterval(int ms) {
-  ui_.Timer1->setInterval(ms);
-  SetTimer1Enabled(timer1Enabled_);
+void OverviewPage::SetRefreshInterval(int ms) {
+  ui_.refreshTimer->setInterval(ms);
+  SetRefreshEnabled(refreshEnabled_);
 }
 
-void TOverviewPage::SetTimer1Enabled(bool on) {
-  timer1Enabled_ = on;
+void OverviewPage::SetRefreshEnabled(bool on) {
+  refreshEnabled_ = on;
   // An interval of 0 means no refresh; a QTimer would fire at every idle.
-  if (on && ui_.Timer1->interval() > 0) {
-    if (!ui_.Timer1->isActive()) ui_.Timer1->start();
+  if (on && ui_.refreshTimer->interval() > 0) {
+    if (!ui_.refreshTimer->isActive()) ui_.refreshTimer->start();
   } else {
-    ui_.Timer1->stop();
+    ui_.refreshTimer->stop();
   }
 }
 
-void TOverviewPage::StopTimer() {
-  ui_.Timer1->stop();
+void OverviewPage::StopTimer() {
+  ui_.refreshTimer->stop();
 }
 
-void TOverviewPage::Timer1Timer() {
+void OverviewPage::RequestReading() {
   if (!link_.PortIsOpen()) return;
   link_.Request(client_);
 }
 
-void TOverviewPage::Timer1Tick(const LinkReading& reading) {
+void OverviewPage::ShowReading(const LinkReading& reading) {
   // Only what the box said: not the zeros of a port closed meanwhile, nor a
   // silent box or a vanished device.
   if (reading.state != LinkState::Answering) return;
   const QLocale locale;  // the user's, unless the program set another
-  const auto meters = Meters();
-  const auto labels = ValueLabels();
   // Terminal by terminal: meter, then label, in reading order.
-  for (int k = 1; k <= 6; ++k) {
-    const int raw = reading.values.Terminal(k + 1);
-    meters[k - 1]->SetValue(raw);
-    const double volts = RawToVolts(k + 1, raw);
-    SetValueText(labels[k - 1], OverviewLabelText(volts, locale));
+  for (std::size_t i = 0; i < kTerminals.size(); ++i) {
+    const int number = kTerminals[i].number;
+    const int raw = reading.values.Terminal(number);
+    ui_.meters[i]->SetValue(raw);
+    SetValueText(ui_.valueLabels[i], OverviewLabelText(RawToVolts(number, raw), locale));
   }
 }
 

@@ -8,8 +8,8 @@ double TimeChartY(std::int32_t raw) {
   return static_cast<double>(raw - 512) / 511 * 10;
 }
 
-double TimeChartX(const TimeRecord& record) {
-  return static_cast<std::uint32_t>(record[7]) / 1000.0;
+double TimeChartX(const TimeSample& sample) {
+  return sample.elapsedMs / 1000.0;
 }
 
 bool CurveShown(const Terminal& terminal, int channelMask) {
@@ -17,26 +17,26 @@ bool CurveShown(const Terminal& terminal, int channelMask) {
   return bit >= 0 && bit < 6 && ((channelMask >> bit) & 1);
 }
 
-void DrawTimeSegment(ChartCore& chart, const Terminal& terminal, const TimeRecord& a,
-                     const TimeRecord& b) {
-  chart.SetColorLine(static_cast<TColor>(terminal.colour));
-  chart.PlotLine(TimeChartX(a), TimeChartY(a[terminal.readingIndex]), TimeChartX(b),
-                 TimeChartY(b[terminal.readingIndex]));
+void DrawTimeSegment(ChartCore& chart, const Terminal& terminal, const TimeSample& a,
+                     const TimeSample& b) {
+  chart.SetLineColor(static_cast<TColor>(terminal.colour));
+  chart.PlotLine(TimeChartX(a), TimeChartY(a.values.Terminal(terminal.number)), TimeChartX(b),
+                 TimeChartY(b.values.Terminal(terminal.number)));
 }
 
-void DrawTimeStep(ChartCore& chart, std::span<const TimeRecord> records, int index,
+void DrawTimeStep(ChartCore& chart, std::span<const TimeSample> samples, int index,
                   int channelMask) {
-  if (index < 1 || index >= static_cast<int>(records.size())) return;
+  if (index < 1 || index >= static_cast<int>(samples.size())) return;
   for (const Terminal& terminal : kTerminals) {
     if (CurveShown(terminal, channelMask))
-      DrawTimeSegment(chart, terminal, records[index - 1], records[index]);
+      DrawTimeSegment(chart, terminal, samples[index - 1], samples[index]);
   }
 }
 
-void DrawTimeCurves(ChartCore& chart, std::span<const TimeRecord> records, int count,
+void DrawTimeCurves(ChartCore& chart, std::span<const TimeSample> samples, int count,
                     int channelMask) {
-  const int end = std::min(count, static_cast<int>(records.size()));
-  for (int k = 1; k < end; ++k) DrawTimeStep(chart, records, k, channelMask);
+  const int end = std::min(count, static_cast<int>(samples.size()));
+  for (int k = 1; k < end; ++k) DrawTimeStep(chart, samples, k, channelMask);
 }
 
 }  // namespace quarn

@@ -86,12 +86,12 @@ void AppendSeconds(Text& out, std::uint64_t ms,
 
 // Terminals 2..7 of one sample, each after a tab.
 template <typename Text>
-void AppendVoltsFields(Text& out, const std::int32_t* raws,
+void AppendVoltsFields(Text& out, const Sample& sample,
                        std::basic_string_view<typename Text::value_type> separator) {
   for (std::size_t t = 0; t < kTerminals.size(); ++t) {
     out += static_cast<typename Text::value_type>('\t');
     const Terminal& terminal = kTerminals[t];
-    const std::int32_t raw = raws[terminal.readingIndex];
+    const int raw = sample.Terminal(terminal.number);
     if (raw >= 0 && raw < kReadings)
       AppendWithSeparator(out, Fields().Text(t, raw), separator);
     else
@@ -101,7 +101,7 @@ void AppendVoltsFields(Text& out, const std::int32_t* raws,
 
 }  // namespace
 
-QString TimeExportText(std::span<const TimeRecord> records, int count,
+QString TimeExportText(std::span<const TimeSample> samples, int count,
                        const QString& decimalPoint) {
   // Sample lines turn every "." into ",", also one that the separator wrote.
   QString sampleSeparator = decimalPoint;
@@ -109,30 +109,30 @@ QString TimeExportText(std::span<const TimeRecord> records, int count,
   const std::u16string_view separator(reinterpret_cast<const char16_t*>(sampleSeparator.utf16()),
                                       sampleSeparator.size());
 
-  const std::size_t lines = std::min(static_cast<std::size_t>(std::max(count, 0)), records.size());
+  const std::size_t lines = std::min(static_cast<std::size_t>(std::max(count, 0)), samples.size());
   QString text = QString::fromLatin1(kTimeExportHeader);
   text.reserve(text.size() + static_cast<qsizetype>(lines) * 50);
   Line line;
   for (std::size_t i = 0; i < lines; ++i) {
-    const TimeRecord& record = records[i];
+    const TimeSample& sample = samples[i];
     line = u"\r\n";
-    AppendSeconds(line, static_cast<std::uint32_t>(record[7]), separator);
-    AppendVoltsFields(line, record.data(), separator);
+    AppendSeconds(line, sample.elapsedMs, separator);
+    AppendVoltsFields(line, sample.values, separator);
     text.append(QStringView(line.data(), static_cast<qsizetype>(line.size())));
   }
   return text;
 }
 
-QString TimeExportText(std::span<const TimeRecord> records, int count, const QLocale& locale) {
-  return TimeExportText(records, count, locale.decimalPoint());
+QString TimeExportText(std::span<const TimeSample> samples, int count, const QLocale& locale) {
+  return TimeExportText(samples, count, locale.decimalPoint());
 }
 
 std::string TimeExportLine(std::uint64_t ms, const std::array<int, 7>& reading) {
-  std::array<std::int32_t, 7> raws{};
-  std::copy(reading.begin(), reading.end(), raws.begin());
+  Sample sample;
+  std::copy(reading.begin() + 1, reading.end(), sample.raw.begin());
   std::string line;
   AppendSeconds(line, ms, std::string_view(","));
-  AppendVoltsFields(line, raws.data(), std::string_view(","));
+  AppendVoltsFields(line, sample, std::string_view(","));
   return line;
 }
 

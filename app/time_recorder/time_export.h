@@ -13,12 +13,12 @@
 namespace quarn {
 
 // The time recorder's clipboard text: the header line, then one line per kept
-// record (time in seconds, terminals 2..7 in volts), tab-separated, CR LF
+// sample (time in seconds, terminals 2..7 in volts), tab-separated, CR LF
 // between lines and none after the last. decimalPoint is what the user's
 // number format writes as its decimal separator; in sample lines every "."
-// becomes ",". A count outside 0..records.size() is clamped.
-QString TimeExportText(std::span<const TimeRecord> records, int count, const QString& decimalPoint);
-QString TimeExportText(std::span<const TimeRecord> records, int count, const QLocale& locale);
+// becomes ",". A count outside 0..samples.size() is clamped.
+QString TimeExportText(std::span<const TimeSample> samples, int count, const QString& decimalPoint);
+QString TimeExportText(std::span<const TimeSample> samples, int count, const QLocale& locale);
 
 inline constexpr const char* kTimeExportHeader = "t/s\tK2/V\tK3/V\tK4/V\tK5/V\tK6/V\tK7/V";
 

@@ -1,15 +1,20 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+
+#include "device/sample.h"
 
 namespace quarn {
 
-// One sample of the time recorder: [1..6] raw readings of terminals 2..7,
-// [7] milliseconds since the run's first sample (unsigned), [0] unused.
-using TimeRecord = std::array<std::int32_t, 8>;
-inline constexpr int kTimeStoreRecords = 1500;
+// One sample of the time recorder: the six raw readings and the
+// milliseconds since the run's first sample.
+struct TimeSample {
+  Sample values;
+  std::uint32_t elapsedMs = 0;
 
-static_assert(sizeof(TimeRecord) * kTimeStoreRecords == 48000);
+  bool operator==(const TimeSample&) const = default;
+};
+
+inline constexpr int kTimeStoreRecords = 1500;
 
 }  // namespace quarn

@@ -12,9 +12,9 @@ namespace {
 
 // Volts of one slot; a terminal without a slot gives what an unknown
 // terminal gives.
-double SlotVolts(const XyRecord& record, int terminal) {
-  if (terminal < 0 || terminal >= static_cast<int>(record.size())) return RawToVolts(terminal, 0);
-  return RawToVolts(terminal, record[static_cast<std::size_t>(terminal)]);
+double SlotVolts(const Sample& point, int terminal) {
+  if (terminal < 2 || terminal > 7) return RawToVolts(terminal, 0);
+  return RawToVolts(terminal, point.Terminal(terminal));
 }
 
 // Fixed, two decimals, with a comma, under every locale.
@@ -27,14 +27,14 @@ void AppendVolts(std::string& text, double volts) {
 
 }  // namespace
 
-QString XyExportText(std::span<const XyRecord> store, int count, int tx, int ty) {
+QString XyExportText(std::span<const Sample> store, int count, int tx, int ty) {
   const std::size_t points = std::min(store.size(), static_cast<std::size_t>(std::max(count, 0)));
   std::string text;
   text.reserve(points * 16);
-  for (const XyRecord& record : store.first(points)) {
-    AppendVolts(text, SlotVolts(record, tx));
+  for (const Sample& point : store.first(points)) {
+    AppendVolts(text, SlotVolts(point, tx));
     text += '\t';
-    AppendVolts(text, SlotVolts(record, ty));
+    AppendVolts(text, SlotVolts(point, ty));
     text += "\r\n";
   }
   return XyAxisCaption(tx) + u'\t' + XyAxisCaption(ty) + QStringLiteral("\r\n") +

@@ -11,9 +11,9 @@ namespace quarn {
 // The XY recorder's clipboard text: a header naming the X and Y terminals,
 // then one line per point with both voltages, fixed two decimals with a
 // decimal comma, TAB-separated, every line (the last too) ending in CR LF.
-// Values come from each record's slot of the terminals given now. The text
+// Values come from each point's slot of the terminals given now. The text
 // is the same under every locale and ASCII only. A count beyond the store
-// is cut to the store; a terminal outside the record reads as 0 V.
-QString XyExportText(std::span<const XyRecord> store, int count, int tx, int ty);
+// is cut to the store; a terminal other than 2..7 reads as a raw 0.
+QString XyExportText(std::span<const Sample> store, int count, int tx, int ty);
 
 }  // namespace quarn

@@ -1,22 +1,17 @@
 // The XY recorder page: a live XOR cursor, a trace recorded between Start and
 // Stop, redrawn on every paint of the chart, and its copy as text.
 
+#include "app/xy_recorder/xy_page.h"
+
 #include <algorithm>
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QSlider>
 #include <QTimer>
-#include <QToolButton>
 
 #include "app/link/link_reader.h"
-#include "app/shared/chart_export.h"
-#include "app/shared/page_controls.h"
 #include "app/xy_recorder/xy_axis_and_speed.h"
 #include "app/xy_recorder/xy_export.h"
-#include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
 #include "components/shape.h"
 #include "device/terminals.h"
@@ -27,19 +22,16 @@ namespace {
 
 constexpr int kXyTimerMs = 100;
 constexpr TColor kTraceColor = 0x00FF00;  // lime
-constexpr std::int32_t kMaxRaw = 1023;
+constexpr int kMaxRaw = 1023;
 
-// The slots are indexed by terminal number; the track bars keep it at 2..7.
-std::int32_t& Slot(XyRecord& record, int terminal) {
-  return record[static_cast<std::size_t>(terminal)];
-}
-std::int32_t Slot(const XyRecord& record, int terminal) {
-  return record[static_cast<std::size_t>(terminal)];
+// A point's slot of a terminal; the track bars keep it at 2..7.
+int& Slot(Sample& point, int terminal) {
+  return point.raw[static_cast<std::size_t>(terminal - 2)];
 }
 
 // The bar left of Start/Stop shows in the trace colour while a recording
 // runs, so a running recording is seen without reading the caption.
-void ShowRecording(TShape& indicator, bool recording) {
+void ShowRecording(Shape& indicator, bool recording) {
   const TColor color = recording ? kTraceColor : clBtnFace;
   indicator.SetPenColor(color);
   indicator.SetBrushColor(color);
@@ -48,7 +40,7 @@ void ShowRecording(TShape& indicator, bool recording) {
 // Caption and range of one axis for terminal t; the upper bound first, as
 // the chart repaints on each write.
 template <typename SetCaption, typename SetMax, typename SetMin>
-void SetAxis(TDiagram& chart, int t, SetCaption setCaption, SetMax setMax, SetMin setMin) {
+void SetAxis(XyChart& chart, int t, SetCaption setCaption, SetMax setMax, SetMin setMin) {
   (chart.*setCaption)(XyAxisCaption(t));
   if (const Terminal* terminal = TerminalByNumber(t)) {
     (chart.*setMax)(terminal->rangeMax);
@@ -59,163 +51,139 @@ void SetAxis(TDiagram& chart, int t, SetCaption setCaption, SetMax setMax, SetMi
 
 }  // namespace
 
-TXyPage::TXyPage(LinkReader& link, QWidget* parent) : QWidget(parent), link_(link) {
-  SetPageBackground(this);
+XyPage::XyPage(LinkReader& link, QWidget* parent) : RecorderPage(link, parent) {
   Build();
   // It runs from creation to the end, on every page.
-  ui_.xytimer = new QTimer(this);
-  ui_.xytimer->setInterval(kXyTimerMs);
-  ui_.xytimer->start();
+  ui_.sampleTimer->setInterval(kXyTimerMs);
+  ui_.sampleTimer->start();
 
-  connect(ui_.xytimer, &QTimer::timeout, this, &TXyPage::xytimerTimer);
-  connect(ui_.Button2, &QPushButton::clicked, this, &TXyPage::Button2Click);
-  connect(ui_.SpeedButton3, &QToolButton::clicked, this, &TXyPage::SpeedButton3Click);
-  connect(ui_.CHX, &QSlider::valueChanged, this, &TXyPage::CHXChange);
-  connect(ui_.CHY, &QSlider::valueChanged, this, &TXyPage::CHYChange);
-  connect(ui_.XYTIME, &QSlider::valueChanged, this, &TXyPage::XYTIMEChange);
-  ui_.xydiagram->OnPainted = [this](ChartCore&) { xydiagramPainted(); };
-  saveActions_ = new ChartSaveActions(
-      ui_.xydiagram, QStringLiteral("XY"), [this] { return ExportText(); },
-      [this] { return ChartPicture(); });
-  client_ = link_.AddClient([this](const LinkReading& reading) { xytimerTick(reading); });
+  connect(ui_.xChannel, &QSlider::valueChanged, this, &XyPage::XChannelChanged);
+  connect(ui_.yChannel, &QSlider::valueChanged, this, &XyPage::YChannelChanged);
+  connect(ui_.speedSlider, &QSlider::valueChanged, this, &XyPage::SpeedChanged);
+  SetChart(*ui_.chart, QStringLiteral("XY"));
 }
 
-void TXyPage::Create() {
-  XyStore_ = std::make_unique<XyRecord[]>(kXyStoreRecords);
-  XyStoreCount_ = 0;
-  ui_.xytimer->setInterval(kXyTimerMs);
+void XyPage::AllocateStore() {
+  store_.Allocate(kXyStoreRecords);
 }
 
-void TXyPage::Destroy() {
-  // Nothing may reach the store once it is gone.
-  StopTimer();
-  ui_.xydiagram->OnPainted = nullptr;
-  XyStore_.reset();
+void XyPage::FreeStore() {
+  Detach();
+  store_.Free();
 }
 
-void TXyPage::StopTimer() {
-  ui_.xytimer->stop();
+void XyPage::XChannelChanged() {
+  SetAxis(*ui_.chart, ui_.xChannel->value(), &XyChart::SetCaptionX, &XyChart::SetXmax,
+          &XyChart::SetXmin);
+  cursorX_ = -1.0;
 }
 
-void TXyPage::CHXChange() {
-  SetAxis(*ui_.xydiagram, ui_.CHX->value(), &TDiagram::SetCaptionX, &TDiagram::SetXmax,
-          &TDiagram::SetXmin);
-  CursorX_ = -1.0;
+void XyPage::YChannelChanged() {
+  SetAxis(*ui_.chart, ui_.yChannel->value(), &XyChart::SetCaptionY, &XyChart::SetYmax,
+          &XyChart::SetYmin);
+  cursorX_ = -1.0;
 }
 
-void TXyPage::CHYChange() {
-  SetAxis(*ui_.xydiagram, ui_.CHY->value(), &TDiagram::SetCaptionY, &TDiagram::SetYmax,
-          &TDiagram::SetYmin);
-  CursorX_ = -1.0;
+void XyPage::SpeedChanged() {
+  ui_.sampleTimer->setInterval(XyTimerIntervalMs(ui_.speedSlider->value()));
 }
 
-void TXyPage::XYTIMEChange() {
-  ui_.xytimer->setInterval(XyTimerIntervalMs(ui_.XYTIME->value()));
+void XyPage::Start() {
+  store_.Clear();
+  ui_.chart->Invalidate();
+  cursorX_ = -1.0;
+  ui_.storeGauge->setMaximum(kXyGaugeMax);
+  ui_.storeGauge->setValue(0);
+  SetRunning(true);
+  ShowRecording(*ui_.recordingIndicator, true);
 }
 
-void TXyPage::Button2Click() {
-  if (ui_.Button2->text() == kStartCaption) {
-    XyStoreCount_ = 0;
-    ui_.xydiagram->Invalidate();
-    CursorX_ = -1.0;
-    ui_.xygauge->setMaximum(kXyGaugeMax);
-    ui_.xygauge->setValue(XyStoreCount_);
-    ui_.Button2->setText(kStopCaption);
-    ShowRecording(*ui_.Shape8, true);
-  } else {
-    ui_.Button2->setText(kStartCaption);
-    ShowRecording(*ui_.Shape8, false);
-  }
+void XyPage::Stop() {
+  SetRunning(false);
+  ShowRecording(*ui_.recordingIndicator, false);
 }
 
-void TXyPage::xytimerTimer() {
-  link_.Request(client_);
-}
-
-void TXyPage::xytimerTick(const LinkReading& reading) {
+void XyPage::TakeReading(const LinkReading& reading) {
   // No values, no move: the cursor stays where the box last was seen.
-  if (!reading.HasValues() || !XyStore_) return;
-  const int tx = ui_.CHX->value();
-  const int ty = ui_.CHY->value();
+  if (!reading.HasValues() || !store_.Allocated()) return;
+  const int tx = ui_.xChannel->value();
+  const int ty = ui_.yChannel->value();
   const int x = reading.values.Terminal(tx);
   const int y = reading.values.Terminal(ty);
 
   // Taking the canvas carries out a pending paint first: before the pen goes
   // to XOR, and before the cursor state is read, since that paint wipes the
   // cursor.
-  Canvas& canvas = ui_.xydiagram->GetCanvas();
+  Canvas& canvas = ui_.chart->GetCanvas();
   canvas.Pen.Mode = pmXor;
-  if (CursorX_ >= 0) ui_.xydiagram->PlotPoint(RawToVolts(tx, CursorX_), RawToVolts(ty, CursorY_));
+  if (cursorX_ >= 0) ui_.chart->PlotPoint(RawToVolts(tx, cursorX_), RawToVolts(ty, cursorY_));
 
-  if ((x != CursorX_ || y != CursorY_) && ui_.Button2->text() == kStopCaption) {
-    XyRecord& point = XyStore_[static_cast<std::size_t>(XyStoreCount_)];
+  if ((x != cursorX_ || y != cursorY_) && Running()) {
+    const int count = store_.Count();
+    Sample& point = store_.Next();
     Slot(point, tx) = x;
     Slot(point, ty) = y;
-    if (XyStoreCount_ > 0) {
+    if (count > 0) {
       // The previous point as the terminals selected now read it.
-      const XyRecord& previous = XyStore_[static_cast<std::size_t>(XyStoreCount_ - 1)];
-      ui_.xydiagram->SetColorLine(kTraceColor);
+      const Sample& previous = store_.All()[static_cast<std::size_t>(count - 1)];
+      ui_.chart->SetLineColor(kTraceColor);
       canvas.Pen.Mode = pmCopy;
-      ui_.xydiagram->PlotLine(RawToVolts(tx, Slot(previous, tx)),
-                              RawToVolts(ty, Slot(previous, ty)), RawToVolts(tx, x),
-                              RawToVolts(ty, y));
+      ui_.chart->PlotLine(RawToVolts(tx, previous.Terminal(tx)),
+                          RawToVolts(ty, previous.Terminal(ty)), RawToVolts(tx, x),
+                          RawToVolts(ty, y));
       canvas.Pen.Mode = pmXor;
     }
-    if (XyStoreCount_ < kXyCapacity - 1) {
-      ui_.xygauge->setValue(XyStoreCount_);
-      ++XyStoreCount_;
+    if (count < kXyCapacity - 1) {
+      ui_.storeGauge->setValue(count);
+      store_.Keep();
     } else {
       // Full: the point just stored stays uncounted.
-      Button2Click();
+      Stop();
     }
   }
 
-  ui_.xydiagram->PlotPoint(RawToVolts(tx, x), RawToVolts(ty, y));
-  CursorX_ = x;
-  CursorY_ = y;
+  ui_.chart->PlotPoint(RawToVolts(tx, x), RawToVolts(ty, y));
+  cursorX_ = x;
+  cursorY_ = y;
   canvas.Pen.Mode = pmCopy;
-  ui_.xydiagram->update();
+  ui_.chart->update();
 }
 
-void TXyPage::xydiagramPainted() {
-  const int tx = ui_.CHX->value();
-  const int ty = ui_.CHY->value();
-  const auto volts = [](int terminal, std::int32_t raw) {
+void XyPage::RedrawRecording() {
+  const int tx = ui_.xChannel->value();
+  const int ty = ui_.yChannel->value();
+  const auto volts = [](int terminal, int raw) {
     return RawToVolts(terminal, std::min(raw, kMaxRaw));
   };
-  ui_.xydiagram->SetColorLine(kTraceColor);
-  for (int i = 1; i < XyStoreCount_; ++i) {
-    const XyRecord& from = XyStore_[static_cast<std::size_t>(i - 1)];
-    const XyRecord& to = XyStore_[static_cast<std::size_t>(i)];
-    ui_.xydiagram->PlotLine(volts(tx, Slot(from, tx)), volts(ty, Slot(from, ty)),
-                            volts(tx, Slot(to, tx)), volts(ty, Slot(to, ty)));
+  ui_.chart->SetLineColor(kTraceColor);
+  const std::span<const Sample> points = store_.All().first(store_.Count());
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const Sample& from = points[i - 1];
+    const Sample& to = points[i];
+    ui_.chart->PlotLine(volts(tx, from.Terminal(tx)), volts(ty, from.Terminal(ty)),
+                        volts(tx, to.Terminal(tx)), volts(ty, to.Terminal(ty)));
   }
   // The paint has wiped the cursor.
-  CursorX_ = -1.0;
+  cursorX_ = -1.0;
 }
 
-void TXyPage::SpeedButton3Click() {
-  QGuiApplication::clipboard()->setText(ExportText());
+QString XyPage::ExportText() const {
+  return XyExportText(store_.All(), store_.Count(), ui_.xChannel->value(), ui_.yChannel->value());
 }
 
-QString TXyPage::ExportText() const {
-  return XyExportText({XyStore_.get(), XyStore_ ? static_cast<std::size_t>(kXyStoreRecords) : 0},
-                      XyStoreCount_, ui_.CHX->value(), ui_.CHY->value());
-}
-
-QImage TXyPage::ChartPicture() {
+QImage XyPage::ChartPicture() {
   // A pending paint is what the next blit would show, and it wipes the cursor.
-  ui_.xydiagram->FlushPaint();
-  if (CursorX_ < 0) return ui_.xydiagram->Surface().copy();
+  ui_.chart->FlushPaint();
+  if (cursorX_ < 0) return ui_.chart->Surface().copy();
   // The cursor is XOR-drawn: once more and it is gone for the copy, a third
   // time and it is back, every pixel as before.
-  const int tx = ui_.CHX->value();
-  const int ty = ui_.CHY->value();
-  Canvas& canvas = ui_.xydiagram->GetCanvas();
+  const int tx = ui_.xChannel->value();
+  const int ty = ui_.yChannel->value();
+  Canvas& canvas = ui_.chart->GetCanvas();
   canvas.Pen.Mode = pmXor;
-  ui_.xydiagram->PlotPoint(RawToVolts(tx, CursorX_), RawToVolts(ty, CursorY_));
-  QImage picture = ui_.xydiagram->Surface().copy();
-  ui_.xydiagram->PlotPoint(RawToVolts(tx, CursorX_), RawToVolts(ty, CursorY_));
+  ui_.chart->PlotPoint(RawToVolts(tx, cursorX_), RawToVolts(ty, cursorY_));
+  QImage picture = ui_.chart->Surface().copy();
+  ui_.chart->PlotPoint(RawToVolts(tx, cursorX_), RawToVolts(ty, cursorY_));
   canvas.Pen.Mode = pmCopy;
   return picture;
 }

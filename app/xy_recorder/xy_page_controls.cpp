@@ -5,9 +5,7 @@
 #include <QLayout>
 #include <QProgressBar>
 #include <QSlider>
-#include <QToolButton>
 
-#include "app/shared/page_controls.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
 #include "components/shape.h"
@@ -40,52 +38,46 @@ QSlider* NewTrackBar(QWidget* parent, int left, int min, int max, int position,
 
 }  // namespace
 
-void TXyPage::Build() {
-  ui_.Panel8 = NewToolBar(this);
+void XyPage::Build() {
+  // Created in the tab order: Start/Stop, the X and Y channels, the speed,
+  // the gauge. The hint keeps its original spelling: users and documents
+  // know it so.
+  BuildToolBar(ui_, QStringLiteral("Stat/Stop einer Messung"));
 
-  // Created in the tab order: ui_.Button2, ui_.CHX, ui_.CHY, ui_.XYTIME, ui_.xygauge.
-  // The hint keeps its original spelling: users and documents know it so.
-  ui_.Button2 = NewStartButton(ui_.Panel8, QStringLiteral("Stat/Stop einer Messung"));
+  ui_.xLabel = NewLabel(QStringLiteral("X:"), ui_.toolBar, 120, 8);
+  ui_.xChannel = NewTrackBar(ui_.toolBar, 132, 2, 7, 2, QStringLiteral("Kanal der X-Achse"));
+  ui_.yLabel = NewLabel(QStringLiteral("Y:"), ui_.toolBar, 236, 8);
+  ui_.yChannel = NewTrackBar(ui_.toolBar, 248, 2, 7, 7, QStringLiteral("Kanal der Y-Achse"));
+  ui_.speedLabel = NewLabel(QStringLiteral("Speed:"), ui_.toolBar, 348, 12);
+  ui_.speedSlider =
+      NewTrackBar(ui_.toolBar, 384, 0, 4, 3, QStringLiteral("Meßfolge: Langsam-Schnell"));
 
-  ui_.SpeedButton3 = NewCopyButton(ui_.Panel8);
+  ui_.storeGauge = new QProgressBar(ui_.toolBar);
+  ui_.storeGauge->setGeometry(484, 12, 133, 13);
+  ui_.storeGauge->setRange(0, 100);
+  ui_.storeGauge->setValue(0);
+  ui_.storeGauge->setTextVisible(false);
+  ui_.storeGauge->setToolTip(QStringLiteral("Meßpunktspeicher"));
 
-  ui_.Label17 = NewLabel(QStringLiteral("X:"), ui_.Panel8, 120, 8);
-  ui_.CHX = NewTrackBar(ui_.Panel8, 132, 2, 7, 2, QStringLiteral("Kanal der X-Achse"));
-  ui_.Label18 = NewLabel(QStringLiteral("Y:"), ui_.Panel8, 236, 8);
-  ui_.CHY = NewTrackBar(ui_.Panel8, 248, 2, 7, 7, QStringLiteral("Kanal der Y-Achse"));
-  ui_.Label19 = NewLabel(QStringLiteral("Speed:"), ui_.Panel8, 348, 12);
-  ui_.XYTIME = NewTrackBar(ui_.Panel8, 384, 0, 4, 3, QStringLiteral("Meßfolge: Langsam-Schnell"));
+  ui_.recordingIndicator = new Shape(ui_.toolBar);
+  ui_.recordingIndicator->setGeometry(0, 4, 4, 25);
+  ui_.recordingIndicator->SetPenColor(clBtnFace);
+  ui_.recordingIndicator->SetBrushColor(clBtnFace);
 
-  ui_.xygauge = new QProgressBar(ui_.Panel8);
-  ui_.xygauge->setGeometry(484, 12, 133, 13);
-  ui_.xygauge->setRange(0, 100);
-  ui_.xygauge->setValue(0);
-  ui_.xygauge->setTextVisible(false);
-  ui_.xygauge->setToolTip(QStringLiteral("Meßpunktspeicher"));
-
-  ui_.Shape8 = new TShape(ui_.Panel8);
-  ui_.Shape8->setGeometry(0, 4, 4, 25);
-  ui_.Shape8->SetPenColor(clBtnFace);
-  ui_.Shape8->SetBrushColor(clBtnFace);
-  // Above the panel's top edge: it never shows.
-  ui_.Shape7 = new TShape(ui_.Panel8);
-  ui_.Shape7->setGeometry(384, -4, 29, 4);
-
-  ui_.xydiagram = new TDiagram(this);
-  ui_.xydiagram->SetColor(clNavy);
-  ui_.xydiagram->SetColorGrid(clGray);
-  ui_.xydiagram->SetColorText(clSilver);
-  ui_.xydiagram->SetColorPoint(0x80FFFF);
-  ui_.xydiagram->SetColorLine(clGreen);
-  ui_.xydiagram->SetSample(false);
-  ui_.xydiagram->SetCaptionX(QStringLiteral("KL2 in V"));
-  ui_.xydiagram->SetCaptionY(QStringLiteral("KL7 in V"));
-  ui_.xydiagram->SetCaption(QStringLiteral("Titel"));
-  ui_.xydiagram->SetXmin(-5.0);
-  ui_.xydiagram->SetXmax(5.0);
-  ui_.xydiagram->SetYmin(-5.0);
-  ui_.xydiagram->SetYmax(5.0);
-  layout()->addWidget(ui_.xydiagram);
+  ui_.chart = new XyChart(this);
+  ui_.chart->SetBackgroundColor(clNavy);
+  ui_.chart->SetGridColor(clGray);
+  ui_.chart->SetTextColor(clSilver);
+  ui_.chart->SetMarkerColor(0x80FFFF);
+  ui_.chart->SetLineColor(clGreen);
+  ui_.chart->SetPreview(false);
+  ui_.chart->SetCaptionX(QStringLiteral("KL2 in V"));
+  ui_.chart->SetCaptionY(QStringLiteral("KL7 in V"));
+  ui_.chart->SetXmin(-5.0);
+  ui_.chart->SetXmax(5.0);
+  ui_.chart->SetYmin(-5.0);
+  ui_.chart->SetYmax(5.0);
+  layout()->addWidget(ui_.chart);
 }
 
 }  // namespace quarn

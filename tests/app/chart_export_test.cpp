@@ -27,7 +27,7 @@
 #include "app/overview/overview_page.h"
 #include "app/shared/save_file.h"
 #include "app/time_recorder/time_page.h"
-#include "app/window/form1.h"
+#include "app/window/main_window.h"
 #include "app/window/settings.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
@@ -176,34 +176,34 @@ class PageExport : public ::testing::Test {
     Put(IniPath(), kIni);
     ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
     SetBreak(true);
-    form = std::make_unique<TForm1>(IniPath(), LinkMode::Inline);
-    form->TabSheet1()->ui().Timer1->stop();
-    form->TabSheet3()->ui().xytimer->stop();
-    form->TabSheet2()->SaveActions().SetDialogs(&dialogs);
-    form->TabSheet3()->SaveActions().SetDialogs(&dialogs);
-    form->TabSheet2()->ui().ytdiagram->resize(560, 400);
-    form->TabSheet3()->ui().xydiagram->resize(420, 320);
+    window = std::make_unique<MainWindow>(IniPath(), LinkMode::Inline);
+    window->overviewPage()->ui().refreshTimer->stop();
+    window->xyPage()->ui().sampleTimer->stop();
+    window->timePage()->SaveActions().SetDialogs(&dialogs);
+    window->xyPage()->SaveActions().SetDialogs(&dialogs);
+    window->timePage()->ui().chart->resize(560, 400);
+    window->xyPage()->ui().chart->resize(420, 320);
   }
-  void TearDown() override { form.reset(); }
+  void TearDown() override { window.reset(); }
 
   QString IniPath() const { return settingsDir.filePath("QUARN610.INI"); }
   // Ten samples of the time recorder, with moving readings.
   void RecordTime() {
-    TTimePage& page = *form->TabSheet2();
+    TimePage& page = *window->timePage();
     for (int k = 0; k < 10; ++k) {
       box.SetSignal([k](int terminal, std::uint32_t) { return (k * 97 + terminal * 131) % 1024; });
       clock.Advance(20);
-      if (k == 0) page.YTBUTTONClick();
-      page.yttimerTimer();
+      if (k == 0) page.StartStopClick();
+      page.RequestReading();
     }
   }
   // An XY trace of a few points with the cursor on the last one.
   void RecordXy() {
-    TXyPage& page = *form->TabSheet3();
-    page.Button2Click();
+    XyPage& page = *window->xyPage();
+    page.StartStopClick();
     for (int k = 0; k < 6; ++k) {
       box.SetSignal(SimulatedBoxDriver::ConstantSignal({100 + 150 * k, 0, 0, 0, 0, 900 - 120 * k}));
-      page.xytimerTimer();
+      page.RequestReading();
     }
   }
   QString ClipboardTextOf(const std::function<void()>& copy) {
@@ -220,7 +220,7 @@ class PageExport : public ::testing::Test {
   QTemporaryDir settingsDir;
   QTemporaryDir saveDir;
   FakeDialogs dialogs;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(PageExport, SavedDataIsExactlyTheCopiedTextAndTheFolderIsRemembered) {
@@ -232,9 +232,8 @@ TEST_F(PageExport, SavedDataIsExactlyTheCopiedTextAndTheFolderIsRemembered) {
     const char* stem;
   };
   const Page pages[] = {
-      {form->TabSheet2()->SaveActions(), [this] { form->TabSheet2()->SpeedButton1Click(); },
-       "Zeit"},
-      {form->TabSheet3()->SaveActions(), [this] { form->TabSheet3()->SpeedButton3Click(); }, "XY"},
+      {window->timePage()->SaveActions(), [this] { window->timePage()->CopyClick(); }, "Zeit"},
+      {window->xyPage()->SaveActions(), [this] { window->xyPage()->CopyClick(); }, "XY"},
   };
   for (const Page& page : pages) {
     SCOPED_TRACE(page.stem);
@@ -256,14 +255,14 @@ TEST_F(PageExport, SavedDataIsExactlyTheCopiedTextAndTheFolderIsRemembered) {
   EXPECT_EQ(Content(IniPath()),
             IniWithValue(kIni, "Quarn610", "SaveFolder", saveDir.path().toUtf8()));
   // The next dialog opens there, for either page.
-  form->TabSheet2()->SaveActions().SavePicture()->trigger();
+  window->timePage()->SaveActions().SavePicture()->trigger();
   EXPECT_EQ(QFileInfo(dialogs.proposals.back()).absolutePath(), saveDir.path());
   EXPECT_TRUE(dialogs.proposals.back().endsWith(".png"));
 }
 
 TEST_F(PageExport, CancelAndFailureWriteNothingAndRememberNothing) {
   RecordTime();
-  ChartSaveActions& actions = form->TabSheet2()->SaveActions();
+  ChartSaveActions& actions = window->timePage()->SaveActions();
   dialogs.answer.clear();
   actions.SaveData()->trigger();
   actions.SavePicture()->trigger();
@@ -283,22 +282,22 @@ TEST_F(PageExport, PicturesArePixelForPixelWithoutTheXyCursor) {
   RecordTime();
   RecordXy();
   // The time chart, as it shows.
-  TDia3& time = *form->TabSheet2()->ui().ytdiagram;
+  TimeChart& time = *window->timePage()->ui().chart;
   time.FlushPaint();
   const QImage timeShown = time.Surface().copy();
   dialogs.answer = saveDir.filePath("Zeit.png");
-  form->TabSheet2()->SaveActions().SavePicture()->trigger();
+  window->timePage()->SaveActions().SavePicture()->trigger();
   EXPECT_TRUE(test::ImagesEqual(QImage(dialogs.answer).convertToFormat(QImage::Format_RGB32),
                                 timeShown, "export_time_png"));
   QGuiApplication::clipboard()->clear();
-  form->TabSheet2()->SaveActions().CopyPicture()->trigger();
+  window->timePage()->SaveActions().CopyPicture()->trigger();
   EXPECT_TRUE(
       test::ImagesEqual(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
                         timeShown, "export_time_clipboard"));
 
   // The XY chart: the trace without the cursor over it, which stays on screen.
-  TXyPage& page = *form->TabSheet3();
-  TDiagram& xy = *page.ui().xydiagram;
+  XyPage& page = *window->xyPage();
+  XyChart& xy = *page.ui().chart;
   ASSERT_GE(page.CursorX(), 0);
   const QImage xyShown = xy.Surface().copy();
   dialogs.answer = saveDir.filePath("XY.png");
@@ -316,8 +315,8 @@ TEST_F(PageExport, PicturesArePixelForPixelWithoutTheXyCursor) {
 }
 
 TEST_F(PageExport, EachChartHasTheMenuAndTheShortcutsWorkOnItsPage) {
-  for (ChartCore* chart : {static_cast<ChartCore*>(form->TabSheet2()->ui().ytdiagram),
-                           static_cast<ChartCore*>(form->TabSheet3()->ui().xydiagram)}) {
+  for (ChartCore* chart : {static_cast<ChartCore*>(window->timePage()->ui().chart),
+                           static_cast<ChartCore*>(window->xyPage()->ui().chart)}) {
     EXPECT_EQ(chart->contextMenuPolicy(), Qt::ActionsContextMenu);
     QStringList menu;
     for (const QAction* action : chart->actions())
@@ -326,20 +325,20 @@ TEST_F(PageExport, EachChartHasTheMenuAndTheShortcutsWorkOnItsPage) {
                                  "Bild kopieren Ctrl+Shift+C"}));
   }
 
-  form->show();
-  QApplication::setActiveWindow(form.get());
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   dialogs.answer.clear();
   const auto press = [this](const char* keys) {
-    QTest::keySequence(form.get(), QKeySequence(QString::fromLatin1(keys)));
+    QTest::keySequence(window.get(), QKeySequence(QString::fromLatin1(keys)));
   };
   press("Ctrl+S");  // the overview page has no chart to save
   EXPECT_TRUE(dialogs.titles.isEmpty());
 
-  form->PageControl1()->setCurrentWidget(form->TabSheet2());
+  window->tabs()->setCurrentWidget(window->timePage());
   press("Ctrl+S");
   press("Ctrl+Shift+S");
-  form->PageControl1()->setCurrentWidget(form->TabSheet3());
+  window->tabs()->setCurrentWidget(window->xyPage());
   press("Ctrl+S");
   EXPECT_EQ(dialogs.titles, (QStringList{"Daten speichern", "Bild speichern", "Daten speichern"}));
   ASSERT_EQ(dialogs.proposals.size(), 3);

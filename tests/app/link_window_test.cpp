@@ -17,9 +17,9 @@
 #include "app/link/link_reader.h"
 #include "app/overview/overview_page.h"
 #include "app/time_recorder/time_page.h"
-#include "app/window/form1.h"
+#include "app/window/main_window.h"
 #include "app/xy_recorder/xy_page.h"
-#include "components/anal.h"
+#include "components/analog_meter.h"
 #include "device/port.h"
 #include "device/simulated_box.h"
 #include "tests/support/fake_clock.h"
@@ -38,23 +38,23 @@ class ThreadedWindow : public ::testing::Test {
   void SetUp() override { box_.SetConversionMs(0); }
 
   // Shown, which opens COM2 through the link; its timers are left to the test.
-  std::unique_ptr<TForm1> Start() {
-    auto form = std::make_unique<TForm1>(dir_.filePath("QUARN610.INI"), LinkMode::Thread);
-    form->show();
-    form->TabSheet1()->ui().Timer1->stop();
-    form->TabSheet3()->ui().xytimer->stop();
-    form->Link().onPortJobQueued = [this] { gate_.ReleaseIfHeld(); };
+  std::unique_ptr<MainWindow> Start() {
+    auto window = std::make_unique<MainWindow>(dir_.filePath("QUARN610.INI"), LinkMode::Thread);
+    window->show();
+    window->overviewPage()->ui().refreshTimer->stop();
+    window->xyPage()->ui().sampleTimer->stop();
+    window->Link().onPortJobQueued = [this] { gate_.ReleaseIfHeld(); };
     recorder_.calls.clear();
-    return form;
+    return window;
   }
   // Has the XY page ask for a reading and holds the link in its middle.
-  void XyReadingHeld(TForm1& form) {
+  void XyReadingHeld(MainWindow& window) {
     gate_.HoldAt(100);
-    form.TabSheet3()->xytimerTimer();
+    window.xyPage()->RequestReading();
     gate_.reached.acquire();
   }
-  static void WaitForCursor(const TForm1& form) {
-    while (form.TabSheet3()->CursorX() < 0) {
+  static void WaitForCursor(const MainWindow& window) {
+    while (window.xyPage()->CursorX() < 0) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
   }
@@ -75,45 +75,45 @@ class ThreadedWindow : public ::testing::Test {
 };
 
 TEST_F(ThreadedWindow, TheWindowGoesOnWhileTheLinkReads) {
-  auto form = Start();
-  XyReadingHeld(*form);
+  auto window = Start();
+  XyReadingHeld(*window);
   // The tick's request has returned: the window's thread is free.
   bool ran = false;
-  QTimer::singleShot(0, form.get(), [&ran] { ran = true; });
+  QTimer::singleShot(0, window.get(), [&ran] { ran = true; });
   while (!ran) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  EXPECT_EQ(form->TabSheet3()->CursorX(), -1.0);
+  EXPECT_EQ(window->xyPage()->CursorX(), -1.0);
 
   // The overview asks meanwhile and shares the reading in flight.
-  form->TabSheet1()->Timer1Timer();
+  window->overviewPage()->RequestReading();
   gate_.ReleaseIfHeld();
-  WaitForCursor(*form);
-  EXPECT_EQ(form->TabSheet3()->CursorX(), 512.0);
-  EXPECT_EQ(form->TabSheet1()->ui().Anal6->Value(), 512);
-  form.reset();
+  WaitForCursor(*window);
+  EXPECT_EQ(window->xyPage()->CursorX(), 512.0);
+  EXPECT_EQ(window->overviewPage()->ui().meters[5]->Value(), 512);
+  window.reset();
   EXPECT_EQ(recorder_.calls.size(), kReadingChanges);
 }
 
 TEST_F(ThreadedWindow, AReadingForARunStoppedMeanwhileIsNotKept) {
-  auto form = Start();
-  TTimePage& page = *form->TabSheet2();
-  page.ui().YTBUTTON->click();  // Start
+  auto window = Start();
+  TimePage& page = *window->timePage();
+  page.ui().startButton->click();  // Start
   gate_.HoldAt(100);
-  page.yttimerTimer();
+  page.RequestReading();
   gate_.reached.acquire();
-  form->TabSheet3()->xytimerTimer();  // shares it, and shows when it is in
-  page.ui().YTBUTTON->click();        // Stop while the reading runs
+  window->xyPage()->RequestReading();  // shares it, and shows when it is in
+  page.ui().startButton->click();      // Stop while the reading runs
   gate_.ReleaseIfHeld();
-  WaitForCursor(*form);
-  EXPECT_EQ(page.TimeStoreCount(), 0);
-  EXPECT_EQ(page.ui().YTBUTTON->text(), QStringLiteral("&Start"));
+  WaitForCursor(*window);
+  EXPECT_EQ(page.StoreCount(), 0);
+  EXPECT_EQ(page.ui().startButton->text(), QStringLiteral("&Start"));
 }
 
 TEST_F(ThreadedWindow, APortChosenDuringAReadingOpensAfterIt) {
-  auto form = Start();
-  XyReadingHeld(*form);
-  QTest::mouseClick(form->TabSheet1()->ui().COM3, Qt::LeftButton);
-  EXPECT_TRUE(form->TabSheet1()->ui().COM3->isChecked());
-  EXPECT_FALSE(form->TabSheet1()->ui().COM2->isChecked());
+  auto window = Start();
+  XyReadingHeld(*window);
+  QTest::mouseClick(window->overviewPage()->ui().portButtons[2], Qt::LeftButton);
+  EXPECT_TRUE(window->overviewPage()->ui().portButtons[2]->isChecked());
+  EXPECT_FALSE(window->overviewPage()->ui().portButtons[1]->isChecked());
   ASSERT_GT(recorder_.calls.size(), kReadingChanges + 1);
   EXPECT_TRUE(NoPortCallIn(0, kReadingChanges));
   EXPECT_EQ(recorder_.calls[kReadingChanges], "Close");
@@ -121,23 +121,23 @@ TEST_F(ThreadedWindow, APortChosenDuringAReadingOpensAfterIt) {
   EXPECT_EQ(recorder_.calls.back(), "Break 1");
 
   // The reading from COM2 still reaches the page that asked for it.
-  WaitForCursor(*form);
-  EXPECT_EQ(form->TabSheet3()->CursorX(), 512.0);
+  WaitForCursor(*window);
+  EXPECT_EQ(window->xyPage()->CursorX(), 512.0);
 }
 
 TEST_F(ThreadedWindow, ClosingDuringAReadingReleasesTheBreakAfterItAndEndsTheLink) {
-  auto form = Start();
-  XyReadingHeld(*form);
-  form->close();
+  auto window = Start();
+  XyReadingHeld(*window);
+  window->close();
   ASSERT_EQ(recorder_.calls.size(), kReadingChanges + 1);
   EXPECT_TRUE(NoPortCallIn(0, kReadingChanges));
   EXPECT_EQ(recorder_.calls.back(), "Break 0");
 
   // Nothing touches the lines afterwards, whatever asks.
-  WaitForCursor(*form);
-  form->TabSheet3()->xytimerTimer();
-  form->TabSheet1()->Timer1Timer();
-  form.reset();
+  WaitForCursor(*window);
+  window->xyPage()->RequestReading();
+  window->overviewPage()->RequestReading();
+  window.reset();
   EXPECT_EQ(recorder_.calls.size(), kReadingChanges + 1);
   EXPECT_TRUE(PortIsOpen());
 }

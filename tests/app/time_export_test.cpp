@@ -12,11 +12,8 @@ namespace {
 
 const QString kHeader = QStringLiteral("t/s\tK2/V\tK3/V\tK4/V\tK5/V\tK6/V\tK7/V");
 
-TimeRecord Record(std::uint32_t ms, std::array<int, 6> readings) {
-  TimeRecord r{};
-  for (int i = 0; i < 6; ++i) r[i + 1] = readings[i];
-  r[7] = static_cast<std::int32_t>(ms);
-  return r;
+TimeSample Record(std::uint32_t ms, std::array<int, 6> readings) {
+  return {Sample{readings}, ms};
 }
 
 QStringList Lines(const QString& text) {
@@ -24,7 +21,7 @@ QStringList Lines(const QString& text) {
 }
 
 TEST(TimeExport, HeaderAloneWithoutSamples) {
-  std::vector<TimeRecord> store(kTimeStoreRecords, Record(1000, {1, 2, 3, 4, 5, 6}));
+  std::vector<TimeSample> store(kTimeStoreRecords, Record(1000, {1, 2, 3, 4, 5, 6}));
   const QString text = TimeExportText(store, 0, QStringLiteral("."));
   EXPECT_EQ(text, kHeader);
   EXPECT_EQ(text.size(), 33);
@@ -45,7 +42,7 @@ class TimeExportReadings : public ::testing::TestWithParam<ReadingCase> {};
 TEST_P(TimeExportReadings, EveryTerminalByItsOwnRange) {
   const ReadingCase& c = GetParam();
   const int r = c.raw;
-  const TimeRecord store[] = {Record(0, {r, r, r, r, r, r})};
+  const TimeSample store[] = {Record(0, {r, r, r, r, r, r})};
   const QString expected =
       QStringLiteral("0\t%1\t%2\t%3\t%3\t%2\t%1")
           .arg(QLatin1String(c.bipolar5), QLatin1String(c.unipolar10), QLatin1String(c.bipolar10));
@@ -76,7 +73,7 @@ TEST(TimeExport, TimeFieldInSecondsWithFifteenDigits) {
       {0xFFFFFFFFu, "4294967,295"},
   };
   for (const auto& c : cases) {
-    const TimeRecord store[] = {Record(c.ms, {512, 512, 512, 512, 512, 512})};
+    const TimeSample store[] = {Record(c.ms, {512, 512, 512, 512, 512, 512})};
     const QString line = Lines(TimeExportText(store, 1, QStringLiteral("."))).value(1);
     EXPECT_EQ(line.section(QLatin1Char('\t'), 0, 0), QLatin1String(c.field)) << c.ms;
   }
@@ -85,7 +82,7 @@ TEST(TimeExport, TimeFieldInSecondsWithFifteenDigits) {
 // The time field is built from the integer milliseconds; it must agree with
 // "%.15g" of the double for every time a run can hold.
 TEST(TimeExport, TimeFieldAgreesWithPrintfG15) {
-  std::vector<TimeRecord> store;
+  std::vector<TimeSample> store;
   for (std::uint32_t ms = 0; ms < 3000; ++ms) store.push_back(Record(ms, {0, 0, 0, 0, 0, 0}));
   for (std::uint32_t ms = 86400000 - 3000; ms <= 86400000; ++ms)
     store.push_back(Record(ms, {0, 0, 0, 0, 0, 0}));
@@ -94,7 +91,7 @@ TEST(TimeExport, TimeFieldAgreesWithPrintfG15) {
   const QStringList lines = Lines(TimeExportText(store, int(store.size()), QStringLiteral(".")));
   ASSERT_EQ(lines.size(), qsizetype(store.size()) + 1);
   for (std::size_t i = 0; i < store.size(); ++i) {
-    const std::uint32_t ms = static_cast<std::uint32_t>(store[i][7]);
+    const std::uint32_t ms = store[i].elapsedMs;
     char expected[64];
     std::snprintf(expected, sizeof expected, "%.15g", ms / 1000.0);
     const QString field = lines[qsizetype(i) + 1].section(QLatin1Char('\t'), 0, 0);
@@ -106,19 +103,19 @@ TEST(TimeExport, TimeFieldAgreesWithPrintfG15) {
 // Readings outside 0..1023 cannot come from the converter; they still give a
 // plain number rather than garbage.
 TEST(TimeExport, ReadingOutsideTheConverterRange) {
-  const TimeRecord store[] = {Record(0, {-1, 1024, 512, 512, 512, 512})};
+  const TimeSample store[] = {Record(0, {-1, 1024, 512, 512, 512, 512})};
   EXPECT_EQ(Lines(TimeExportText(store, 1, QStringLiteral("."))).value(1),
             QStringLiteral("0\t-5,02\t10,01\t 0,00\t 0,00\t 5,00\t 0,00"));
 }
 
 TEST(TimeExport, WorkedLine) {
-  const TimeRecord store[] = {Record(1234, {512, 0, 1023, 512, 1023, 0})};
+  const TimeSample store[] = {Record(1234, {512, 0, 1023, 512, 1023, 0})};
   EXPECT_EQ(TimeExportText(store, 1, QStringLiteral(".")),
             kHeader + QStringLiteral("\r\n1,234\t 0,00\t 0,00\t10,00\t 0,00\t10,00\t-5,01"));
 }
 
 TEST(TimeExport, LinesInRecordOrderWithCrLfBetweenAndNoneAfterTheLast) {
-  const TimeRecord store[] = {
+  const TimeSample store[] = {
       Record(0, {512, 512, 512, 512, 512, 512}), Record(20, {513, 513, 513, 513, 513, 513}),
       Record(40, {1023, 1023, 1023, 1023, 1023, 1023}), Record(60, {0, 0, 0, 0, 0, 0})};
   const QString text = TimeExportText(store, 3, QStringLiteral("."));
@@ -131,7 +128,7 @@ TEST(TimeExport, LinesInRecordOrderWithCrLfBetweenAndNoneAfterTheLast) {
 }
 
 TEST(TimeExport, SameTextWhateverTheDecimalSeparator) {
-  std::vector<TimeRecord> store;
+  std::vector<TimeSample> store;
   for (int i = 0; i < 50; ++i)
     store.push_back(Record(i * 1234u, {i, 20 * i, 511, 1023 - i, 512 + i, 1000}));
   const QString dot = TimeExportText(store, 50, QLocale::c());

@@ -15,7 +15,7 @@
 
 #include "app/overview/overview_page.h"
 #include "app/time_recorder/time_page.h"
-#include "app/window/form1.h"
+#include "app/window/main_window.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
 #include "device/clock.h"
@@ -43,33 +43,33 @@ const QString kHeader = QStringLiteral("t/s\tK2/V\tK3/V\tK4/V\tK5/V\tK6/V\tK7/V"
 // a test sets the clock before each tick to choose the sample times. Ticks are
 // run by calling the handler; no event loop runs during a run, so no real
 // timer interferes.
-class TimePage : public ::testing::Test {
+class TimePageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     box_.SetConversionMs(0);
     savedLocale_ = QLocale();
-    form_ =
-        std::make_unique<TForm1>(dir_.filePath(QStringLiteral("QUARN610.INI")), LinkMode::Inline);
-    form_->show();  // opens COM2 on the box
-    form_->TabSheet3()->ui().xytimer->stop();
-    form_->PageControl1()->setCurrentWidget(form_->TabSheet2());
-    form_->TabSheet2()->ui().ytdiagram->FlushPaint();
+    window_ = std::make_unique<MainWindow>(dir_.filePath(QStringLiteral("QUARN610.INI")),
+                                           LinkMode::Inline);
+    window_->show();  // opens COM2 on the box
+    window_->xyPage()->ui().sampleTimer->stop();
+    window_->tabs()->setCurrentWidget(window_->timePage());
+    window_->timePage()->ui().chart->FlushPaint();
   }
   void TearDown() override {
-    form_.reset();
+    window_.reset();
     QLocale::setDefault(savedLocale_);
   }
 
   void SetReadings(const Readings& r) { box_.SetSignal(SimulatedBoxDriver::ConstantSignal(r)); }
   void SelectRow(int row) {
-    form_->TabSheet2()->ui().timeyt->setCurrentIndex(row);
-    form_->TabSheet2()->timeytChange();
+    window_->timePage()->ui().durationBox->setCurrentIndex(row);
+    window_->timePage()->DurationChanged();
   }
   void Start(int row) {
     SelectRow(row);
-    ASSERT_EQ(form_->TabSheet2()->ui().YTBUTTON->text(), QStringLiteral("&Start"));
-    form_->TabSheet2()->ui().YTBUTTON->click();
-    ASSERT_EQ(form_->TabSheet2()->ui().YTBUTTON->text(), QStringLiteral("&Stop"));
+    ASSERT_EQ(window_->timePage()->ui().startButton->text(), QStringLiteral("&Start"));
+    window_->timePage()->ui().startButton->click();
+    ASSERT_EQ(window_->timePage()->ui().startButton->text(), QStringLiteral("&Stop"));
   }
   // One tick with the clock standing `offset` ms after where it stood before
   // the run's first tick; a kept sample of a later tick gets that time.
@@ -79,7 +79,7 @@ class TimePage : public ::testing::Test {
       haveBase_ = true;
     }
     clock_.Set(base_ + offset);
-    form_->TabSheet2()->yttimerTimer();
+    window_->timePage()->RequestReading();
   }
   // A stopped run of `samples` samples 20 ms apart, on the screen; a later
   // run's times count from its own first tick.
@@ -87,44 +87,44 @@ class TimePage : public ::testing::Test {
     SetReadings({100, 900, 200, 800, 300, 700});
     Start(kRowTenSeconds);
     for (int n = 0; n < samples; ++n) TickAt(20u * n);
-    form_->TabSheet2()->ui().YTBUTTON->click();
-    form_->TabSheet2()->ui().ytdiagram->FlushPaint();
+    window_->timePage()->ui().startButton->click();
+    window_->timePage()->ui().chart->FlushPaint();
     haveBase_ = false;
   }
   bool Running() const {
-    return form_->TabSheet2()->ui().YTBUTTON->text() == QStringLiteral("&Stop") &&
-           form_->TabSheet2()->ui().yttimer->isActive() &&
-           !form_->TabSheet2()->ui().timeyt->isEnabled();
+    return window_->timePage()->ui().startButton->text() == QStringLiteral("&Stop") &&
+           window_->timePage()->ui().sampleTimer->isActive() &&
+           !window_->timePage()->ui().durationBox->isEnabled();
   }
   bool Idle() const {
-    return form_->TabSheet2()->ui().YTBUTTON->text() == QStringLiteral("&Start") &&
-           !form_->TabSheet2()->ui().yttimer->isActive() &&
-           form_->TabSheet2()->ui().timeyt->isEnabled();
+    return window_->timePage()->ui().startButton->text() == QStringLiteral("&Start") &&
+           !window_->timePage()->ui().sampleTimer->isActive() &&
+           window_->timePage()->ui().durationBox->isEnabled();
   }
-  std::vector<TimeRecord> Kept() const {
-    return {form_->TabSheet2()->TimeStore(),
-            form_->TabSheet2()->TimeStore() + form_->TabSheet2()->TimeStoreCount()};
+  std::vector<TimeSample> Kept() const {
+    const auto kept = window_->timePage()->Store().first(window_->timePage()->StoreCount());
+    return {kept.begin(), kept.end()};
   }
   QString Export() {
-    form_->TabSheet2()->SpeedButton1Click();
+    window_->timePage()->CopyClick();
     return QGuiApplication::clipboard()->text();
   }
 
   // The picture a fresh paint of the chart shows with these samples, drawn
   // here straight from the rules: every shown terminal on the common scale in
   // its colour, segment after segment.
-  QImage Expected(const std::vector<TimeRecord>& samples, int mask) {
-    TDia3& chart = *form_->TabSheet2()->ui().ytdiagram;
+  QImage Expected(const std::vector<TimeSample>& samples, int mask) {
+    TimeChart& chart = *window_->timePage()->ui().chart;
     const auto pagePainted = chart.OnPainted;
     chart.OnPainted = [&](ChartCore& c) {
       for (std::size_t k = 1; k < samples.size(); ++k) {
         for (int n = 0; n < 6; ++n) {
           if (!(mask & (1 << n))) continue;
-          c.SetColorLine(kCurveColours[n]);
-          const TimeRecord& a = samples[k - 1];
-          const TimeRecord& b = samples[k];
-          c.PlotLine(std::uint32_t(a[7]) / 1000.0, (a[n + 1] - 512) / 511.0 * 10,
-                     std::uint32_t(b[7]) / 1000.0, (b[n + 1] - 512) / 511.0 * 10);
+          c.SetLineColor(kCurveColours[n]);
+          const TimeSample& a = samples[k - 1];
+          const TimeSample& b = samples[k];
+          c.PlotLine(a.elapsedMs / 1000.0, (a.values.raw[n] - 512) / 511.0 * 10,
+                     b.elapsedMs / 1000.0, (b.values.raw[n] - 512) / 511.0 * 10);
         }
       }
     };
@@ -134,92 +134,90 @@ class TimePage : public ::testing::Test {
     chart.Paint();
     return picture;
   }
-  QImage Picture() const { return form_->TabSheet2()->ui().ytdiagram->Surface().copy(); }
+  QImage Picture() const { return window_->timePage()->ui().chart->Surface().copy(); }
 
   QTemporaryDir dir_;
   FakeClock clock_{1000, 1};
   SimulatedBoxDriver box_{SimulatedBoxDriver::ConstantSignal({512, 512, 512, 512, 512, 512})};
   ScopedLineDriver link_{&box_, &clock_};
   QLocale savedLocale_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<MainWindow> window_;
   std::uint32_t base_ = 0;
   bool haveBase_ = false;
 };
 
-TEST_F(TimePage, StartTakesTheRowAndWaitsOneIntervalForTheFirstTick) {
+TEST_F(TimePageTest, StartTakesTheRowAndWaitsOneIntervalForTheFirstTick) {
   Start(kRowOneSecond);
   EXPECT_TRUE(Running());
-  EXPECT_EQ(form_->TabSheet2()->ui().yttimer->interval(), 20);
-  EXPECT_EQ(form_->TabSheet2()->RunPoints(), 50);
-  EXPECT_EQ(form_->TabSheet2()->RunDuration(), 1000);
-  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), 0);
-  EXPECT_EQ(form_->TabSheet2()->ChannelMask(), kAllTerminals);
-  EXPECT_DOUBLE_EQ(form_->TabSheet2()->ui().ytdiagram->Xmax(), 1);
-  EXPECT_DOUBLE_EQ(form_->TabSheet2()->ui().ytdiagram->Xdiv(), 0);
+  EXPECT_EQ(window_->timePage()->ui().sampleTimer->interval(), 20);
+  EXPECT_EQ(window_->timePage()->RunPoints(), 50);
+  EXPECT_EQ(window_->timePage()->RunDuration(), 1000);
+  EXPECT_EQ(window_->timePage()->StoreCount(), 0);
+  EXPECT_EQ(window_->timePage()->ChannelMask(), kAllTerminals);
+  EXPECT_DOUBLE_EQ(window_->timePage()->ui().chart->Xmax(), 1);
+  EXPECT_DOUBLE_EQ(window_->timePage()->ui().chart->XGridStep(), 0);
 
-  form_->TabSheet2()->ui().YTBUTTON->click();
+  window_->timePage()->ui().startButton->click();
   EXPECT_TRUE(Idle());
   Start(kRow24Hours);
-  EXPECT_EQ(form_->TabSheet2()->ui().yttimer->interval(), 57600);
-  EXPECT_DOUBLE_EQ(form_->TabSheet2()->ui().ytdiagram->Xmax(), 86400);
+  EXPECT_EQ(window_->timePage()->ui().sampleTimer->interval(), 57600);
+  EXPECT_DOUBLE_EQ(window_->timePage()->ui().chart->Xmax(), 86400);
 }
 
-TEST_F(TimePage, FirstTickKeepsSampleZeroAndDrawsNothingSecondDrawsEveryShownTerminal) {
+TEST_F(TimePageTest, FirstTickKeepsSampleZeroAndDrawsNothingSecondDrawsEveryShownTerminal) {
   SetReadings({1023, 0, 700, 300, 512, 100});
   Start(kRowTenSeconds);
-  form_->TabSheet2()->ui().ytdiagram->FlushPaint();
+  window_->timePage()->ui().chart->FlushPaint();
   const QImage empty = Picture();
 
   TickAt(0);
-  ASSERT_EQ(form_->TabSheet2()->TimeStoreCount(), 1);
-  const TimeRecord first = form_->TabSheet2()->TimeStore()[0];
-  EXPECT_EQ(first, (TimeRecord{0, 1023, 0, 700, 300, 512, 100, first[7]}));
-  EXPECT_LE(first[7], 3);  // the clock starts after the read cycles
+  ASSERT_EQ(window_->timePage()->StoreCount(), 1);
+  const TimeSample first = window_->timePage()->Store()[0];
+  EXPECT_EQ(first, (TimeSample{{{1023, 0, 700, 300, 512, 100}}, first.elapsedMs}));
+  EXPECT_LE(first.elapsedMs, 3u);  // the clock starts after the read cycles
   EXPECT_TRUE(test::ImagesEqual(Picture(), empty, "time_first_tick"));
 
   SetReadings({0, 1023, 300, 700, 100, 512});
   TickAt(20);
-  ASSERT_EQ(form_->TabSheet2()->TimeStoreCount(), 2);
-  EXPECT_EQ(form_->TabSheet2()->TimeStore()[1], (TimeRecord{0, 0, 1023, 300, 700, 100, 512, 20}));
+  ASSERT_EQ(window_->timePage()->StoreCount(), 2);
+  EXPECT_EQ(window_->timePage()->Store()[1], (TimeSample{{{0, 1023, 300, 700, 100, 512}}, 20}));
   const QImage ticked = Picture();
   EXPECT_TRUE(test::ImagesDiffer(ticked, empty, "time_second_tick_drew"));
   EXPECT_TRUE(test::ImagesEqual(ticked, Expected(Kept(), kAllTerminals), "time_second_tick"));
 }
 
-TEST_F(TimePage, RunEndedByItsPointCountKeepsExactlyRunPoints) {
+TEST_F(TimePageTest, RunEndedByItsPointCountKeepsExactlyRunPoints) {
   Start(kRowOneSecond);
   for (int n = 0; n < 50; ++n) {
     TickAt(19u * n);  // quicker than the interval: the duration is never reached
     ASSERT_TRUE(Running()) << n;
   }
-  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), 50);
+  EXPECT_EQ(window_->timePage()->StoreCount(), 50);
   const QImage before = Picture();
-  const int paints = form_->TabSheet2()->ui().ytdiagram->PaintCount();
+  const int paints = window_->timePage()->ui().chart->PaintCount();
 
   TickAt(19u * 50);
   EXPECT_TRUE(Idle());
-  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), 50);
+  EXPECT_EQ(window_->timePage()->StoreCount(), 50);
   // The completing tick repaints nothing: the curves stay as drawn.
-  EXPECT_EQ(form_->TabSheet2()->ui().ytdiagram->PaintCount(), paints);
-  EXPECT_FALSE(form_->TabSheet2()->ui().ytdiagram->IsDirty());
+  EXPECT_EQ(window_->timePage()->ui().chart->PaintCount(), paints);
+  EXPECT_FALSE(window_->timePage()->ui().chart->IsDirty());
   EXPECT_TRUE(test::ImagesEqual(Picture(), before, "time_points_end"));
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals), "time_points_all"));
 }
 
-TEST_F(TimePage, RunEndedByItsDurationKeepsNothingOfTheEndingTick) {
+TEST_F(TimePageTest, RunEndedByItsDurationKeepsNothingOfTheEndingTick) {
   // Across the clock's wrap-around.
   clock_.Set(0xFFFFFF00u);
   SetReadings({600, 600, 600, 600, 600, 600});
   Start(kRowOneSecond);
-  const TimeRecord untouched{7, 7, 7, 7, 7, 7, 7, 7};
-  for (int k = 0; k < kTimeStoreRecords; ++k) form_->TabSheet2()->TimeStore()[k] = untouched;
 
   TickAt(0);
   TickAt(500);
   TickAt(998);  // its fresh clock reading is 999: kept
-  ASSERT_EQ(form_->TabSheet2()->TimeStoreCount(), 3);
-  EXPECT_EQ(form_->TabSheet2()->TimeStore()[1][7], 500);
-  EXPECT_EQ(form_->TabSheet2()->TimeStore()[2][7], 998);
+  ASSERT_EQ(window_->timePage()->StoreCount(), 3);
+  EXPECT_EQ(window_->timePage()->Store()[1].elapsedMs, 500u);
+  EXPECT_EQ(window_->timePage()->Store()[2].elapsedMs, 998u);
   ASSERT_TRUE(Running());
 
   const QImage before = Picture();
@@ -228,70 +226,70 @@ TEST_F(TimePage, RunEndedByItsDurationKeepsNothingOfTheEndingTick) {
   // reading after it is 1000: the run is over and the tick keeps nothing.
   TickAt(999);
   EXPECT_TRUE(Idle());
-  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), 3);
-  EXPECT_EQ(form_->TabSheet2()->TimeStore()[3], untouched);
+  EXPECT_EQ(window_->timePage()->StoreCount(), 3);
+  EXPECT_EQ(window_->timePage()->Store()[3], TimeSample{});  // as allocated
   EXPECT_TRUE(test::ImagesEqual(Picture(), before, "time_duration_end"));
 }
 
-TEST_F(TimePage, TwentyFourHourRunFillsTheStoreExactly) {
+TEST_F(TimePageTest, TwentyFourHourRunFillsTheStoreExactly) {
   Start(kRow24Hours);
   for (std::uint32_t n = 0; n < kTimeStoreRecords; ++n) {
     TickAt(n * 57599u);  // a little early: the point count ends the run
     ASSERT_TRUE(Running()) << n;
   }
-  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), kTimeStoreRecords);
-  EXPECT_EQ(form_->TabSheet2()->TimeStore()[kTimeStoreRecords - 1][7], 1499 * 57599);
+  EXPECT_EQ(window_->timePage()->StoreCount(), kTimeStoreRecords);
+  EXPECT_EQ(window_->timePage()->Store()[kTimeStoreRecords - 1].elapsedMs, 1499u * 57599u);
 
   TickAt(1500u * 57599u);
   EXPECT_TRUE(Idle());
-  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), kTimeStoreRecords);
+  EXPECT_EQ(window_->timePage()->StoreCount(), kTimeStoreRecords);
   // A stray tick after the end writes nothing either (AddressSanitizer
   // watches the end of the store).
   TickAt(1501u * 57600u);
-  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), kTimeStoreRecords);
+  EXPECT_EQ(window_->timePage()->StoreCount(), kTimeStoreRecords);
 
   const QStringList lines = Export().split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), kTimeStoreRecords + 1);
   EXPECT_TRUE(lines.last().startsWith(QStringLiteral("86340,901\t")));
 }
 
-TEST_F(TimePage, StopKeepsTheSamplesAndRepaintsThem) {
+TEST_F(TimePageTest, StopKeepsTheSamplesAndRepaintsThem) {
   Start(kRowTenSeconds);
   for (std::uint32_t n = 0; n < 5; ++n) TickAt(n * 20);
-  form_->TabSheet2()->ui().YTBUTTON->click();
+  window_->timePage()->ui().startButton->click();
   EXPECT_TRUE(Idle());
-  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), 5);
-  EXPECT_TRUE(form_->TabSheet2()->ui().ytdiagram->IsDirty());
-  form_->TabSheet2()->ui().ytdiagram->FlushPaint();
+  EXPECT_EQ(window_->timePage()->StoreCount(), 5);
+  EXPECT_TRUE(window_->timePage()->ui().chart->IsDirty());
+  window_->timePage()->ui().chart->FlushPaint();
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals), "time_stopped"));
 }
 
-TEST_F(TimePage, StartClearsTheOldCurvesAndTheExport) {
+TEST_F(TimePageTest, StartClearsTheOldCurvesAndTheExport) {
   RecordAndStop(4);
 
   Start(kRowTenSeconds);
   EXPECT_EQ(Export(), kHeader);
-  form_->TabSheet2()->ui().ytdiagram->FlushPaint();
+  window_->timePage()->ui().chart->FlushPaint();
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected({}, kAllTerminals), "time_restart"));
 }
 
 // A pending repaint runs before a tick draws: drawn first, the segment would
 // land on the stale picture (here the previous run's curves).
-TEST_F(TimePage, PendingRepaintRunsBeforeTheTickDraws) {
+TEST_F(TimePageTest, PendingRepaintRunsBeforeTheTickDraws) {
   RecordAndStop(4);
 
   SetReadings({900, 100, 800, 200, 700, 300});
   Start(kRowTenSeconds);  // the chart is now only marked for a repaint
   TickAt(0);
-  ASSERT_TRUE(form_->TabSheet2()->ui().ytdiagram->IsDirty());
-  const int paints = form_->TabSheet2()->ui().ytdiagram->PaintCount();
+  ASSERT_TRUE(window_->timePage()->ui().chart->IsDirty());
+  const int paints = window_->timePage()->ui().chart->PaintCount();
   TickAt(20);
-  EXPECT_FALSE(form_->TabSheet2()->ui().ytdiagram->IsDirty());
-  EXPECT_EQ(form_->TabSheet2()->ui().ytdiagram->PaintCount(), paints + 1);
+  EXPECT_FALSE(window_->timePage()->ui().chart->IsDirty());
+  EXPECT_EQ(window_->timePage()->ui().chart->PaintCount(), paints + 1);
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals), "time_flush"));
 }
 
-TEST_F(TimePage, CheckBoxesChooseTheCurvesAtTheRepaint) {
+TEST_F(TimePageTest, CheckBoxesChooseTheCurvesAtTheRepaint) {
   SetReadings({100, 900, 200, 800, 300, 700});
   Start(kRowTenSeconds);
   TickAt(0);
@@ -300,10 +298,10 @@ TEST_F(TimePage, CheckBoxesChooseTheCurvesAtTheRepaint) {
   SetReadings({300, 700, 400, 600, 500, 500});
   TickAt(40);
 
-  form_->TabSheet2()->ui().CH2->setChecked(false);
-  EXPECT_EQ(form_->TabSheet2()->ChannelMask(), kAllTerminals & ~2);
-  EXPECT_TRUE(form_->TabSheet2()->ui().ytdiagram->IsDirty());
-  form_->TabSheet2()->ui().ytdiagram->FlushPaint();
+  window_->timePage()->ui().channelBoxes[1]->setChecked(false);
+  EXPECT_EQ(window_->timePage()->ChannelMask(), kAllTerminals & ~2);
+  EXPECT_TRUE(window_->timePage()->ui().chart->IsDirty());
+  window_->timePage()->ui().chart->FlushPaint();
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals & ~2), "time_untick"));
 
   // Further segments of an unticked terminal are not drawn either.
@@ -311,65 +309,66 @@ TEST_F(TimePage, CheckBoxesChooseTheCurvesAtTheRepaint) {
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals & ~2), "time_untick2"));
 
   // Ticking it again brings back the whole curve: every sample holds it.
-  form_->TabSheet2()->ui().CH2->setChecked(true);
-  form_->TabSheet2()->ui().ytdiagram->FlushPaint();
+  window_->timePage()->ui().channelBoxes[1]->setChecked(true);
+  window_->timePage()->ui().chart->FlushPaint();
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals), "time_retick"));
 
   for (QCheckBox* box :
-       {form_->TabSheet2()->ui().CH1, form_->TabSheet2()->ui().CH3, form_->TabSheet2()->ui().CH4,
-        form_->TabSheet2()->ui().CH5, form_->TabSheet2()->ui().CH6})
+       {window_->timePage()->ui().channelBoxes[0], window_->timePage()->ui().channelBoxes[2],
+        window_->timePage()->ui().channelBoxes[3], window_->timePage()->ui().channelBoxes[4],
+        window_->timePage()->ui().channelBoxes[5]})
     box->setChecked(false);
-  EXPECT_EQ(form_->TabSheet2()->ChannelMask(), 2);
+  EXPECT_EQ(window_->timePage()->ChannelMask(), 2);
   // The export holds all six terminals whatever the boxes say.
   EXPECT_EQ(Export().split(QStringLiteral("\r\n")).value(1),
             QStringLiteral("0\t-4,03\t 8,80\t-6,11\t 5,64\t 2,93\t 1,84"));
 }
 
-TEST_F(TimePage, AnotherDurationWhileIdleRedrawsTheKeptRunOnTheNewAxis) {
+TEST_F(TimePageTest, AnotherDurationWhileIdleRedrawsTheKeptRunOnTheNewAxis) {
   SetReadings({100, 900, 200, 800, 300, 700});
   Start(kRowOneSecond);
   TickAt(0);
   SetReadings({900, 100, 800, 200, 700, 300});
   TickAt(400);
-  form_->TabSheet2()->ui().YTBUTTON->click();
-  form_->TabSheet2()->ui().ytdiagram->FlushPaint();
+  window_->timePage()->ui().startButton->click();
+  window_->timePage()->ui().chart->FlushPaint();
 
-  const int paints = form_->TabSheet2()->ui().ytdiagram->PaintCount();
+  const int paints = window_->timePage()->ui().chart->PaintCount();
   SelectRow(kRowOneSecond);  // the item already chosen: nothing happens
-  EXPECT_EQ(form_->TabSheet2()->ui().ytdiagram->PaintCount(), paints);
+  EXPECT_EQ(window_->timePage()->ui().chart->PaintCount(), paints);
 
   SelectRow(5);  // 30 s, grid step 2: two changed writes, two paints
-  EXPECT_EQ(form_->TabSheet2()->ui().ytdiagram->PaintCount(), paints + 2);
-  EXPECT_FALSE(form_->TabSheet2()->ui().ytdiagram->IsDirty());
-  EXPECT_DOUBLE_EQ(form_->TabSheet2()->ui().ytdiagram->Xmax(), 30);
-  EXPECT_DOUBLE_EQ(form_->TabSheet2()->ui().ytdiagram->Xdiv(), 2);
+  EXPECT_EQ(window_->timePage()->ui().chart->PaintCount(), paints + 2);
+  EXPECT_FALSE(window_->timePage()->ui().chart->IsDirty());
+  EXPECT_DOUBLE_EQ(window_->timePage()->ui().chart->Xmax(), 30);
+  EXPECT_DOUBLE_EQ(window_->timePage()->ui().chart->XGridStep(), 2);
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals), "time_new_axis"));
 }
 
-TEST_F(TimePage, RecordingGoesOnWhileAnotherPageIsShown) {
+TEST_F(TimePageTest, RecordingGoesOnWhileAnotherPageIsShown) {
   Start(kRowTenSeconds);
   TickAt(0);
-  form_->PageControl1()->setCurrentWidget(form_->TabSheet1());
+  window_->tabs()->setCurrentWidget(window_->overviewPage());
   for (std::uint32_t n = 1; n < 6; ++n) TickAt(n * 20);
   EXPECT_TRUE(Running());
-  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), 6);
+  EXPECT_EQ(window_->timePage()->StoreCount(), 6);
 
-  form_->PageControl1()->setCurrentWidget(form_->TabSheet2());
-  form_->TabSheet2()->ui().ytdiagram->FlushPaint();
+  window_->tabs()->setCurrentWidget(window_->timePage());
+  window_->timePage()->ui().chart->FlushPaint();
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals), "time_back"));
 }
 
-TEST_F(TimePage, StartWithNoPortOpenStillRecords) {
+TEST_F(TimePageTest, StartWithNoPortOpenStillRecords) {
   ClosePort();
   ASSERT_FALSE(PortIsOpen());
   Start(kRowTenSeconds);
   TickAt(0);
   TickAt(20);
-  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), 2);
+  EXPECT_EQ(window_->timePage()->StoreCount(), 2);
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals), "time_no_port"));
 }
 
-TEST_F(TimePage, ExportDuringARunIsAPrefixOfALaterOne) {
+TEST_F(TimePageTest, ExportDuringARunIsAPrefixOfALaterOne) {
   EXPECT_EQ(Export(), kHeader);  // before any run
 
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -381,7 +380,7 @@ TEST_F(TimePage, ExportDuringARunIsAPrefixOfALaterOne) {
   const QString early = Export();
   EXPECT_EQ(early.split(QStringLiteral("\r\n")).size(), 4);
   for (std::uint32_t n = 3; n < 7; ++n) TickAt(n * 20);
-  form_->TabSheet2()->ui().YTBUTTON->click();
+  window_->timePage()->ui().startButton->click();
   const QString later = Export();
 
   EXPECT_TRUE(later.startsWith(early + QStringLiteral("\r\n")));
@@ -389,7 +388,7 @@ TEST_F(TimePage, ExportDuringARunIsAPrefixOfALaterOne) {
   QLocale::setDefault(QLocale::c());
   EXPECT_EQ(Export(), later);
   // Exporting changes nothing of the run.
-  EXPECT_EQ(form_->TabSheet2()->TimeStoreCount(), 7);
+  EXPECT_EQ(window_->timePage()->StoreCount(), 7);
 }
 
 }  // namespace

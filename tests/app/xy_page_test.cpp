@@ -14,8 +14,7 @@
 #include <QToolButton>
 
 #include "app/overview/overview_page.h"
-#include "app/time_recorder/time_page.h"
-#include "app/window/form1.h"
+#include "app/window/main_window.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
 #include "components/shape.h"
@@ -44,20 +43,20 @@ class XyPageTest : public ::testing::Test {
     SetDtr(false);
     SetRts(false);
     SetBreak(true);
-    form = std::make_unique<TForm1>(dir.filePath("QUARN610.INI"), LinkMode::Inline);
-    form->TabSheet3()->ui().xytimer->stop();
-    form->TabSheet1()->ui().Timer1->stop();
+    window = std::make_unique<MainWindow>(dir.filePath("QUARN610.INI"), LinkMode::Inline);
+    window->xyPage()->ui().sampleTimer->stop();
+    window->overviewPage()->ui().refreshTimer->stop();
     chart().resize(420, 320);
     chart().Invalidate();
     chart().FlushPaint();
   }
-  void TearDown() override { form.reset(); }
+  void TearDown() override { window.reset(); }
 
-  TDiagram& chart() { return *form->TabSheet3()->ui().xydiagram; }
-  int tx() const { return form->TabSheet3()->ui().CHX->value(); }
-  int ty() const { return form->TabSheet3()->ui().CHY->value(); }
+  XyChart& chart() { return *window->xyPage()->ui().chart; }
+  int tx() const { return window->xyPage()->ui().xChannel->value(); }
+  int ty() const { return window->xyPage()->ui().yChannel->value(); }
   bool Recording() const {
-    return form->TabSheet3()->ui().Button2->text() == QStringLiteral("&Stop");
+    return window->xyPage()->ui().startButton->text() == QStringLiteral("&Stop");
   }
 
   // Raw readings of terminals 2..7 from now on.
@@ -69,17 +68,17 @@ class XyPageTest : public ::testing::Test {
     readings[static_cast<std::size_t>(terminal - 2)] = raw;
     Readings(readings);
   }
-  void Tick() { form->TabSheet3()->xytimerTimer(); }
-  const XyRecord& Point(int i) const {
-    return form->TabSheet3()->XyStore()[static_cast<std::size_t>(i)];
+  void Tick() { window->xyPage()->RequestReading(); }
+  const Sample& Point(int i) const {
+    return window->xyPage()->Store()[static_cast<std::size_t>(i)];
   }
-  int Slot(int i, int terminal) const { return Point(i)[static_cast<std::size_t>(terminal)]; }
+  int Slot(int i, int terminal) const { return Point(i).Terminal(terminal); }
 
   // What the chart must show: a fresh paint, which redraws the trace, and
   // the cursor over it. Leaves the page state as it found it.
   QImage FreshPicture() {
-    const double cursorX = form->TabSheet3()->CursorX();
-    const double cursorY = form->TabSheet3()->CursorY();
+    const double cursorX = window->xyPage()->CursorX();
+    const double cursorY = window->xyPage()->CursorY();
     chart().Paint();
     if (cursorX >= 0) {
       Canvas& canvas = chart().GetCanvas();
@@ -87,7 +86,7 @@ class XyPageTest : public ::testing::Test {
       chart().PlotPoint(RawToVolts(tx(), cursorX), RawToVolts(ty(), cursorY));
       canvas.Pen.Mode = pmCopy;
     }
-    form->TabSheet3()->SetCursor(cursorX, cursorY);
+    window->xyPage()->SetCursor(cursorX, cursorY);
     return chart().Surface().copy();
   }
 
@@ -107,39 +106,39 @@ class XyPageTest : public ::testing::Test {
   SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal(readings)};
   ScopedLineDriver link{&box, &clock};
   QTemporaryDir dir;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(XyPageTest, CursorFollowsTheReadingsWithoutRecording) {
   Readings({700, 100, 200, 300, 400, 260});
   Tick();
-  EXPECT_EQ(form->TabSheet3()->CursorX(), 700.0);
-  EXPECT_EQ(form->TabSheet3()->CursorY(), 260.0);
-  EXPECT_EQ(form->TabSheet3()->XyStoreCount(), 0);
+  EXPECT_EQ(window->xyPage()->CursorX(), 700.0);
+  EXPECT_EQ(window->xyPage()->CursorY(), 260.0);
+  EXPECT_EQ(window->xyPage()->StoreCount(), 0);
   EXPECT_TRUE(ShowsFreshPicture("xy_cursor_idle"));
   Reading(2, 100);
   Tick();
-  EXPECT_EQ(form->TabSheet3()->CursorX(), 100.0);
+  EXPECT_EQ(window->xyPage()->CursorX(), 100.0);
   EXPECT_TRUE(ShowsFreshPicture("xy_cursor_moved"));
 }
 
 TEST_F(XyPageTest, UnchangedReadingsRecordNothingUntilARepaint) {
-  form->TabSheet3()->ui().Button2->click();
+  window->xyPage()->ui().startButton->click();
   ASSERT_TRUE(Recording());
   Readings({600, 0, 0, 0, 0, 400});
   Tick();
   Reading(2, 650);
   Tick();
-  ASSERT_EQ(form->TabSheet3()->XyStoreCount(), 2);
+  ASSERT_EQ(window->xyPage()->StoreCount(), 2);
   for (int i = 0; i < 3; ++i) Tick();
-  EXPECT_EQ(form->TabSheet3()->XyStoreCount(), 2);
-  EXPECT_EQ(form->TabSheet3()->ui().xygauge->value(), 1);
+  EXPECT_EQ(window->xyPage()->StoreCount(), 2);
+  EXPECT_EQ(window->xyPage()->ui().storeGauge->value(), 1);
 
   // A repaint forgets the cursor, so the next tick records the same reading
   // again: a segment of zero length.
   chart().Invalidate();
   Tick();
-  ASSERT_EQ(form->TabSheet3()->XyStoreCount(), 3);
+  ASSERT_EQ(window->xyPage()->StoreCount(), 3);
   EXPECT_EQ(Point(2), Point(1));
   EXPECT_EQ(Slot(2, 2), 650);
   EXPECT_EQ(Slot(2, 7), 400);
@@ -147,12 +146,12 @@ TEST_F(XyPageTest, UnchangedReadingsRecordNothingUntilARepaint) {
 }
 
 TEST_F(XyPageTest, StartClearsTheTraceAndJoinsPointsInLime) {
-  form->TabSheet3()->ui().Button2->click();
+  window->xyPage()->ui().startButton->click();
   Readings({200, 0, 0, 0, 0, 200});
   Tick();
   Readings({800, 0, 0, 0, 0, 800});
   Tick();
-  ASSERT_EQ(form->TabSheet3()->XyStoreCount(), 2);
+  ASSERT_EQ(window->xyPage()->StoreCount(), 2);
   const double from = RawToVolts(2, 200);
   const double to = RawToVolts(2, 800);
   EXPECT_EQ(Pixel(from, from), kLime);  // a line's first pixel is set
@@ -162,13 +161,13 @@ TEST_F(XyPageTest, StartClearsTheTraceAndJoinsPointsInLime) {
   EXPECT_TRUE(picture.pixel(middle, row - 1) == kLime || picture.pixel(middle, row) == kLime ||
               picture.pixel(middle, row + 1) == kLime);
 
-  form->TabSheet3()->ui().Button2->click();  // Stop
+  window->xyPage()->ui().startButton->click();  // Stop
   EXPECT_FALSE(Recording());
-  EXPECT_EQ(form->TabSheet3()->XyStoreCount(), 2);
-  form->TabSheet3()->ui().Button2->click();  // Start again: the old trace goes, the store stays
-  EXPECT_EQ(form->TabSheet3()->XyStoreCount(), 0);
-  EXPECT_EQ(form->TabSheet3()->ui().xygauge->maximum(), 8192);
-  EXPECT_EQ(form->TabSheet3()->ui().xygauge->value(), 0);
+  EXPECT_EQ(window->xyPage()->StoreCount(), 2);
+  window->xyPage()->ui().startButton->click();  // Start again: the old trace goes, the store stays
+  EXPECT_EQ(window->xyPage()->StoreCount(), 0);
+  EXPECT_EQ(window->xyPage()->ui().storeGauge->maximum(), 8192);
+  EXPECT_EQ(window->xyPage()->ui().storeGauge->value(), 0);
   EXPECT_EQ(Slot(1, 2), 800);
   Readings({300, 0, 0, 0, 0, 700});
   Tick();
@@ -201,13 +200,13 @@ TEST_F(XyPageTest, AnySequenceShowsAFreshPaintWithTraceAndCursor) {
         chart().Invalidate();
         break;
       case 5:
-        form->TabSheet3()->ui().CHX->setValue(pick(2, 7));
+        window->xyPage()->ui().xChannel->setValue(pick(2, 7));
         break;
       case 6:
-        form->TabSheet3()->ui().CHY->setValue(pick(2, 7));
+        window->xyPage()->ui().yChannel->setValue(pick(2, 7));
         break;
       case 7:
-        if (pick(0, 3) == 0) form->TabSheet3()->ui().Button2->click();
+        if (pick(0, 3) == 0) window->xyPage()->ui().startButton->click();
         break;
       case 8:
         // The platform serves the paint request before the next tick.
@@ -225,8 +224,8 @@ TEST_F(XyPageTest, AnySequenceShowsAFreshPaintWithTraceAndCursor) {
 }
 
 TEST_F(XyPageTest, SameTerminalOnBothAxesDrawsTheDiagonal) {
-  form->TabSheet3()->ui().CHX->setValue(3);
-  form->TabSheet3()->ui().CHY->setValue(3);
+  window->xyPage()->ui().xChannel->setValue(3);
+  window->xyPage()->ui().yChannel->setValue(3);
   EXPECT_EQ(chart().CaptionX(), QStringLiteral("KL3 in V"));
   EXPECT_EQ(chart().CaptionY(), QStringLiteral("KL3 in V"));
   EXPECT_EQ(chart().Xmin(), 0.0);
@@ -234,13 +233,13 @@ TEST_F(XyPageTest, SameTerminalOnBothAxesDrawsTheDiagonal) {
   EXPECT_EQ(chart().Ymin(), 0.0);
   EXPECT_EQ(chart().Ymax(), 10.0);
 
-  form->TabSheet3()->ui().Button2->click();
+  window->xyPage()->ui().startButton->click();
   Reading(3, 100);
   Tick();
   Reading(3, 900);
   Tick();
-  ASSERT_EQ(form->TabSheet3()->XyStoreCount(), 2);
-  EXPECT_EQ(form->TabSheet3()->CursorX(), form->TabSheet3()->CursorY());
+  ASSERT_EQ(window->xyPage()->StoreCount(), 2);
+  EXPECT_EQ(window->xyPage()->CursorX(), window->xyPage()->CursorY());
   // Every lime pixel lies on the line from 0 V, 0 V to 10 V, 10 V.
   const QImage& picture = chart().Surface();
   const AxisState& axis = chart().Axis();
@@ -260,20 +259,20 @@ TEST_F(XyPageTest, SameTerminalOnBothAxesDrawsTheDiagonal) {
 
 TEST_F(XyPageTest, ChannelChangeReadsTheOtherSlots) {
   // An earlier recording leaves terminal 3's slot in records 0 and 1.
-  form->TabSheet3()->ui().CHX->setValue(3);
-  form->TabSheet3()->ui().Button2->click();
+  window->xyPage()->ui().xChannel->setValue(3);
+  window->xyPage()->ui().startButton->click();
   Readings({0, 111, 0, 0, 0, 500});
   Tick();
   Reading(3, 222);
   Tick();
-  form->TabSheet3()->ui().Button2->click();
-  form->TabSheet3()->ui().CHX->setValue(2);
+  window->xyPage()->ui().startButton->click();
+  window->xyPage()->ui().xChannel->setValue(2);
   EXPECT_EQ(chart().CaptionX(), QStringLiteral("KL2 in V"));
   EXPECT_EQ(chart().Xmin(), -5.0);
   EXPECT_EQ(chart().Xmax(), 5.0);
 
   // The new recording writes only slots 2 and 7 of records 0..2.
-  form->TabSheet3()->ui().Button2->click();
+  window->xyPage()->ui().startButton->click();
   Readings({600, 333, 0, 0, 0, 400});
   Tick();
   Reading(2, 650);
@@ -281,17 +280,17 @@ TEST_F(XyPageTest, ChannelChangeReadsTheOtherSlots) {
   Reading(4, 1023);
   Reading(5, 900);
   Tick();  // unchanged X and Y: nothing recorded
-  ASSERT_EQ(form->TabSheet3()->XyStoreCount(), 2);
+  ASSERT_EQ(window->xyPage()->StoreCount(), 2);
 
   // X to terminal 4: caption and range at once; the next tick's segment
   // starts from record 1's slot 4, which this recording never wrote.
-  form->TabSheet3()->ui().CHX->setValue(4);
+  window->xyPage()->ui().xChannel->setValue(4);
   EXPECT_EQ(chart().CaptionX(), QStringLiteral("KL4 in V"));
   EXPECT_EQ(chart().Xmin(), -10.0);
   EXPECT_EQ(chart().Xmax(), 10.0);
-  EXPECT_EQ(form->TabSheet3()->CursorX(), -1.0);
+  EXPECT_EQ(window->xyPage()->CursorX(), -1.0);
   Tick();
-  ASSERT_EQ(form->TabSheet3()->XyStoreCount(), 3);
+  ASSERT_EQ(window->xyPage()->StoreCount(), 3);
   EXPECT_EQ(Slot(2, 4), 1023);
   EXPECT_EQ(Slot(2, 7), 400);
   EXPECT_EQ(Slot(2, 2), 0);
@@ -301,37 +300,37 @@ TEST_F(XyPageTest, ChannelChangeReadsTheOtherSlots) {
 
   // Copied now, the X column comes from slot 4 (zero in records 0 and 1);
   // with X back on terminal 3, from the earlier recording.
-  form->TabSheet3()->ui().SpeedButton3->click();
+  window->xyPage()->ui().copyButton->click();
   EXPECT_EQ(
       QGuiApplication::clipboard()->text(),
       QStringLiteral("KL4 in V\tKL7 in V\r\n-10,02\t-1,10\r\n-10,02\t-1,10\r\n10,00\t-1,10\r\n"));
-  form->TabSheet3()->ui().CHX->setValue(3);
-  form->TabSheet3()->ui().SpeedButton3->click();
+  window->xyPage()->ui().xChannel->setValue(3);
+  window->xyPage()->ui().copyButton->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(),
             QStringLiteral("KL3 in V\tKL7 in V\r\n1,09\t-1,10\r\n2,17\t-1,10\r\n0,00\t-1,10\r\n"));
 }
 
 TEST_F(XyPageTest, FullRecordingStopsWith8190Points) {
-  form->TabSheet3()->ui().Button2->click();
+  window->xyPage()->ui().startButton->click();
   for (int i = 0; i < kXyCapacity; ++i) {
     ASSERT_TRUE(Recording()) << "tick " << i;
     Readings({i % 1024, 0, 0, 0, 0, 1023 - i % 1024});
     Tick();
   }
   EXPECT_FALSE(Recording());
-  EXPECT_EQ(form->TabSheet3()->XyStoreCount(), 8190);
-  EXPECT_EQ(form->TabSheet3()->ui().xygauge->value(), 8189);
-  EXPECT_EQ(form->TabSheet3()->ui().xygauge->maximum(), 8192);
-  EXPECT_EQ(form->TabSheet3()->ui().Shape8->BrushColor(), clBtnFace);
+  EXPECT_EQ(window->xyPage()->StoreCount(), 8190);
+  EXPECT_EQ(window->xyPage()->ui().storeGauge->value(), 8189);
+  EXPECT_EQ(window->xyPage()->ui().storeGauge->maximum(), 8192);
+  EXPECT_EQ(window->xyPage()->ui().recordingIndicator->BrushColor(), clBtnFace);
   // Stored at index 8190 but not counted.
   EXPECT_EQ(Slot(8190, 2), 8190 % 1024);
 
   Readings({5, 0, 0, 0, 0, 5});
   Tick();  // idle again: nothing more is stored
-  EXPECT_EQ(form->TabSheet3()->XyStoreCount(), 8190);
+  EXPECT_EQ(window->xyPage()->StoreCount(), 8190);
   EXPECT_EQ(Slot(8191, 2), 0);
 
-  form->TabSheet3()->ui().SpeedButton3->click();
+  window->xyPage()->ui().copyButton->click();
   const QString text = QGuiApplication::clipboard()->text();
   const QStringList lines = text.split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), 8192);                          // 8191 lines, each ending in CR LF
@@ -342,49 +341,49 @@ TEST_F(XyPageTest, FullRecordingStopsWith8190Points) {
 // Without a port every cycle reads 0: the cursor goes there, and a running
 // recording stores it like any reading.
 TEST_F(XyPageTest, WithoutAPortTheTickReadsZero) {
-  form->TabSheet3()->ui().Button2->click();
+  window->xyPage()->ui().startButton->click();
   Readings({900, 0, 0, 0, 0, 900});
   Tick();
   ClosePort();
   ASSERT_FALSE(PortIsOpen());
   Tick();
-  EXPECT_EQ(form->TabSheet3()->CursorX(), 0.0);
-  EXPECT_EQ(form->TabSheet3()->CursorY(), 0.0);
-  ASSERT_EQ(form->TabSheet3()->XyStoreCount(), 2);
+  EXPECT_EQ(window->xyPage()->CursorX(), 0.0);
+  EXPECT_EQ(window->xyPage()->CursorY(), 0.0);
+  ASSERT_EQ(window->xyPage()->StoreCount(), 2);
   EXPECT_EQ(Slot(1, 2), 0);
   EXPECT_EQ(Slot(1, 7), 0);
   EXPECT_TRUE(ShowsFreshPicture("xy_no_port"));
 }
 
 TEST_F(XyPageTest, RecordingIndicatorFollowsStartAndStop) {
-  EXPECT_EQ(form->TabSheet3()->ui().Shape8->BrushColor(), clBtnFace);
-  form->TabSheet3()->ui().Button2->click();
-  EXPECT_EQ(form->TabSheet3()->ui().Shape8->BrushColor(), TColor{0x00FF00});
-  EXPECT_EQ(form->TabSheet3()->ui().Shape8->PenColor(), TColor{0x00FF00});
-  form->TabSheet3()->ui().Button2->click();
-  EXPECT_EQ(form->TabSheet3()->ui().Shape8->BrushColor(), clBtnFace);
-  EXPECT_EQ(form->TabSheet3()->ui().Shape8->PenColor(), clBtnFace);
+  EXPECT_EQ(window->xyPage()->ui().recordingIndicator->BrushColor(), clBtnFace);
+  window->xyPage()->ui().startButton->click();
+  EXPECT_EQ(window->xyPage()->ui().recordingIndicator->BrushColor(), TColor{0x00FF00});
+  EXPECT_EQ(window->xyPage()->ui().recordingIndicator->PenColor(), TColor{0x00FF00});
+  window->xyPage()->ui().startButton->click();
+  EXPECT_EQ(window->xyPage()->ui().recordingIndicator->BrushColor(), clBtnFace);
+  EXPECT_EQ(window->xyPage()->ui().recordingIndicator->PenColor(), clBtnFace);
 }
 
 TEST_F(XyPageTest, SpeedPositionsSetTheTimerInterval) {
   const int expected[] = {60000, 5000, 1000, 100, 10};
   for (int position : {0, 4, 1, 2, 3}) {
-    form->TabSheet3()->ui().XYTIME->setValue(position);
-    EXPECT_EQ(form->TabSheet3()->ui().xytimer->interval(), expected[position]) << position;
+    window->xyPage()->ui().speedSlider->setValue(position);
+    EXPECT_EQ(window->xyPage()->ui().sampleTimer->interval(), expected[position]) << position;
   }
 }
 
 TEST_F(XyPageTest, CopyGivesTheHeaderAloneBeforeAnyPoint) {
   const QString header = QStringLiteral("KL2 in V\tKL7 in V\r\n");
-  form->TabSheet3()->ui().SpeedButton3->click();
+  window->xyPage()->ui().copyButton->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), header);
 
-  form->TabSheet3()->ui().Button2->click();
+  window->xyPage()->ui().startButton->click();
   Readings({512, 0, 0, 0, 0, 1023});
   Tick();
   Readings({0, 0, 0, 0, 0, 512});
   Tick();
-  form->TabSheet3()->ui().SpeedButton3->click();  // during the recording: the worked example
+  window->xyPage()->ui().copyButton->click();  // during the recording: the worked example
   const QString example = header + QStringLiteral("0,00\t5,00\r\n-5,01\t0,00\r\n");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), example);
 
@@ -392,15 +391,15 @@ TEST_F(XyPageTest, CopyGivesTheHeaderAloneBeforeAnyPoint) {
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   QGuiApplication::clipboard()->clear();
-  form->TabSheet3()->ui().SpeedButton3->click();
+  window->xyPage()->ui().copyButton->click();
   QLocale::setDefault(before);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), example);
 
-  form->TabSheet3()->ui().Button2->click();  // Stop
-  form->TabSheet3()->ui().Button2->click();  // Start: no points yet
-  form->TabSheet3()->ui().SpeedButton3->click();
+  window->xyPage()->ui().startButton->click();  // Stop
+  window->xyPage()->ui().startButton->click();  // Start: no points yet
+  window->xyPage()->ui().copyButton->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), header);
-  EXPECT_EQ(form->TabSheet3()->XyStoreCount(), 0);
+  EXPECT_EQ(window->xyPage()->StoreCount(), 0);
 }
 
 }  // namespace

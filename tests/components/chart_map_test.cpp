@@ -9,7 +9,7 @@
 namespace quarn {
 namespace {
 
-// A TDia3 of 619 x 392 with X 0..10 and Y -10..10.
+// A TimeChart of 619 x 392 with X 0..10 and Y -10..10.
 AxisState TimeChartState() {
   AxisState s;
   s.PlotLeft = 70;

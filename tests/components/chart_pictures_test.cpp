@@ -17,20 +17,20 @@ bool PixelIs(ChartCore& chart, int x, int y, TColor color) {
 }
 
 TEST(ChartPictures, TimeChartWithThreeCurves) {
-  TDia3 chart;
+  TimeChart chart;
   chart.resize(619, 392);
   chart.SetCaptionX(QStringLiteral("t in s"));
   chart.SetCaptionY(QStringLiteral("U in V"));
-  chart.SetColorLine(clWhite);
-  chart.SetColor(clNavy);
-  chart.SetColorText(clSilver);
+  chart.SetLineColor(clWhite);
+  chart.SetBackgroundColor(clNavy);
+  chart.SetTextColor(clSilver);
   chart.SetXmax(10);
   chart.SetYmin(-10);
   chart.SetYmax(10);
   chart.OnPainted = [](ChartCore& c) {
     const TColor colours[] = {clAqua, clYellow, clWhite};
     for (int curve = 0; curve < 3; ++curve) {
-      c.SetColorLine(colours[curve]);
+      c.SetLineColor(colours[curve]);
       auto value = [curve](double t) { return (7 - 2 * curve) * std::sin(t * (curve + 1) * 0.6); };
       for (int k = 1; k <= 200; ++k) {
         const double t0 = (k - 1) * 0.05, t1 = k * 0.05;
@@ -45,13 +45,13 @@ TEST(ChartPictures, TimeChartWithThreeCurves) {
 }
 
 TEST(ChartPictures, XyChartWithTraceAndCursor) {
-  TDiagram chart;
+  XyChart chart;
   chart.resize(619, 392);
   chart.SetCaptionX(QStringLiteral("KL2 in V"));
   chart.SetCaptionY(QStringLiteral("KL7 in V"));
-  chart.SetColorPoint(0x80FFFF);
-  chart.SetColor(clNavy);
-  chart.SetColorText(clSilver);
+  chart.SetMarkerColor(0x80FFFF);
+  chart.SetBackgroundColor(clNavy);
+  chart.SetTextColor(clSilver);
   chart.SetXmin(-5);
   chart.SetXmax(5);
   chart.SetYmin(-5);

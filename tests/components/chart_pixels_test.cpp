@@ -40,12 +40,12 @@ std::vector<int> ColumnsWith(const ChartCore& chart, int y, TColor color) {
 // canvas set up as the chart's paint leaves it: the reference for a region.
 QImage Reference(ChartCore& chart, const std::function<void(Canvas&)>& draw) {
   QImage image(chart.Surface().size(), QImage::Format_RGB32);
-  image.fill(chart.canvas().Resolve(chart.Color()));
+  image.fill(chart.canvas().Resolve(chart.BackgroundColor()));
   Canvas canvas(&image);
   canvas.SetPalette(chart.canvas().Palette());
   canvas.Font = chart.canvas().Font;
-  canvas.Brush.Color = chart.Color();
-  canvas.Pen.Color = chart.ColorGrid();
+  canvas.Brush.Color = chart.BackgroundColor();
+  canvas.Pen.Color = chart.GridColor();
   draw(canvas);
   return image;
 }
@@ -54,8 +54,8 @@ template <typename Chart>
 std::unique_ptr<Chart> WindowChart(double xmin, double xmax, double ymin, double ymax) {
   auto chart = std::make_unique<Chart>();
   chart->resize(619, 392);
-  chart->SetColor(clNavy);
-  chart->SetColorText(clSilver);
+  chart->SetBackgroundColor(clNavy);
+  chart->SetTextColor(clSilver);
   chart->SetXmin(xmin);
   chart->SetXmax(xmax);
   chart->SetYmin(ymin);
@@ -74,7 +74,7 @@ void ExpectSample(int lineStartX, int markerX) {
   chart.OnPainted = [&](ChartCore& c) {
     sampleBeforeOnPainted = PixelAt(c, lineStartX, 138) == Rgb(c, clGreen);
   };
-  chart.SetSample(true);
+  chart.SetPreview(true);
   EXPECT_TRUE(sampleBeforeOnPainted);
 
   QImage expected = plain.Surface();
@@ -94,18 +94,18 @@ void ExpectSample(int lineStartX, int markerX) {
   EXPECT_NE(PixelAt(chart, markerX, 120), Rgb(chart, clMaroon));
 }
 
-TEST(ChartPixels, SampleOnAFreshTimeChart) {
-  ExpectSample<TDia3>(90, 120);
+TEST(ChartPixels, PreviewOnAFreshTimeChart) {
+  ExpectSample<TimeChart>(90, 120);
 }
 
-TEST(ChartPixels, SampleOnAFreshXyChartRoundsHalfToEven) {
-  ExpectSample<TDiagram>(81, 112);
+TEST(ChartPixels, PreviewOnAFreshXyChartRoundsHalfToEven) {
+  ExpectSample<XyChart>(81, 112);
 }
 
 TEST(ChartPixels, SameDiamondTwiceInXorRestoresThePicture) {
-  auto chart = WindowChart<TDiagram>(-5, 5, -5, 5);
-  chart->SetColorPoint(0x80FFFF);
-  chart->SetColorLine(clGreen);
+  auto chart = WindowChart<XyChart>(-5, 5, -5, 5);
+  chart->SetMarkerColor(0x80FFFF);
+  chart->SetLineColor(clGreen);
   chart->PlotLine(-5, -5, 5, 5);
   const QImage before = chart->Surface();
   Canvas& canvas = chart->GetCanvas();
@@ -128,11 +128,11 @@ TEST(ChartPixels, SameDiamondTwiceInXorRestoresThePicture) {
 }
 
 TEST(ChartPixels, FailingRangesPaintTheBackgroundAndMapWithTheLastValidRanges) {
-  auto chart = WindowChart<TDiagram>(-5, 5, -5, 5);
+  auto chart = WindowChart<XyChart>(-5, 5, -5, 5);
   chart->OnPainted = [](ChartCore& c) { c.PlotLine(-5, -5, 5, 5); };
   chart->resize(400, 300);
   chart->SetXmax(-6);
-  const AxisState& s = TDiagram::State();
+  const AxisState& s = XyChart::State();
   const int left = s.PlotLeft, bottom = s.PlotTop + s.PlotHeight;
   ASSERT_EQ(s.PlotWidth, 400 - 60 - 30);
   QImage expected = Reference(*chart, [&](Canvas& c) {
@@ -144,12 +144,12 @@ TEST(ChartPixels, FailingRangesPaintTheBackgroundAndMapWithTheLastValidRanges) {
 }
 
 TEST(ChartPixels, AnAxisErrorEndsTheAxisDrawingQuietly) {
-  auto chart = WindowChart<TDia3>(0, 10, -10, 10);
+  auto chart = WindowChart<TimeChart>(0, 10, -10, 10);
   int painted = 0;
   chart->OnPainted = [&](ChartCore&) { ++painted; };
   chart->SetXmin(-std::numeric_limits<double>::infinity());
   EXPECT_EQ(painted, 1);
-  EXPECT_EQ(TDia3::State().AxisXmin, -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(TimeChart::State().AxisXmin, -std::numeric_limits<double>::infinity());
   EXPECT_TRUE(test::ImagesEqual(chart->Surface(), Reference(*chart, [](Canvas&) {}),
                                 QStringLiteral("chart_axis_error")));
 }
@@ -163,7 +163,7 @@ TEST(ChartPixels, ExtremeRangesAndStepsPaintAndReturn) {
       {-1e-320, 0, 0},    {0, 10, inf},
   };
   for (const auto& c : cases) {
-    TDiagram chart;
+    XyChart chart;
     int painted = 0;
     chart.OnPainted = [&](ChartCore& sender) {
       ++painted;
@@ -171,15 +171,15 @@ TEST(ChartPixels, ExtremeRangesAndStepsPaintAndReturn) {
     };
     chart.SetXmax(c[1]);
     chart.SetXmin(c[0]);
-    chart.SetXdiv(c[2]);
+    chart.SetXGridStep(c[2]);
     chart.Paint();
     EXPECT_GE(painted, 2) << c[0] << " " << c[1] << " " << c[2];
   }
 }
 
 TEST(ChartAxes, XyChartGridLinesAndSingleZeroLine) {
-  auto chart = WindowChart<TDiagram>(-5, 5, -5, 5);
-  const AxisState& s = TDiagram::State();
+  auto chart = WindowChart<XyChart>(-5, 5, -5, 5);
+  const AxisState& s = XyChart::State();
   std::vector<int> columns, rows;
   for (int k = -5; k <= 5; ++k) {
     columns.push_back(chart->MapX(k));
@@ -202,10 +202,10 @@ TEST(ChartAxes, TimeChartGridLinesWithATwoPixelZeroLine) {
       {1, 0, -0.2, 0.2, 0.1, 11, 5, 3},
   };
   for (const Case& c : cases) {
-    auto chart = WindowChart<TDia3>(0, c.xmax, c.ymin, c.ymax);
-    chart->SetXdiv(c.xdiv);
-    chart->SetYdiv(c.ydiv);
-    const AxisState& s = TDia3::State();
+    auto chart = WindowChart<TimeChart>(0, c.xmax, c.ymin, c.ymax);
+    chart->SetXGridStep(c.xdiv);
+    chart->SetYGridStep(c.ydiv);
+    const AxisState& s = TimeChart::State();
     std::vector<int> columns, rows;
     for (const double v : GridValues(s.AxisXmin, s.AxisXmax, s.AxisXstep))
       columns.push_back(chart->MapX(v));
@@ -224,10 +224,10 @@ TEST(ChartAxes, TimeChartGridLinesWithATwoPixelZeroLine) {
 // The label region left of the Y axis (and above the X labels) against the
 // labels written at the positions and in the colours of the time chart.
 TEST(ChartAxes, TimeChartLabelColumns) {
-  auto chart = WindowChart<TDia3>(0, 10, -10, 10);
+  auto chart = WindowChart<TimeChart>(0, 10, -10, 10);
   chart->SetCaptionY(QString());
   chart->Paint();
-  const AxisState& s = TDia3::State();
+  const AxisState& s = TimeChart::State();
   const int w = chart->canvas().TextWidth(QStringLiteral("W"));
   const QImage expected = Reference(*chart, [&](Canvas& c) {
     c.SetTextAlign(TA_RIGHT | TA_BASELINE);
@@ -249,11 +249,11 @@ TEST(ChartAxes, TimeChartLabelColumns) {
 
 // The rotated Y caption and the one label column of the XY chart.
 TEST(ChartAxes, XyChartLabelsAndCaptions) {
-  auto chart = WindowChart<TDiagram>(-5, 5, -5, 5);
+  auto chart = WindowChart<XyChart>(-5, 5, -5, 5);
   chart->SetCaptionX(QStringLiteral("KL2 in V"));
   chart->SetCaptionY(QStringLiteral("KL7 in V"));
   chart->Paint();
-  const AxisState& s = TDiagram::State();
+  const AxisState& s = XyChart::State();
   const int w = chart->canvas().TextWidth(QStringLiteral("W"));
   const int h = chart->canvas().TextHeight(QStringLiteral("W"));
   const int bottom = s.PlotTop + s.PlotHeight;

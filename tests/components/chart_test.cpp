@@ -21,19 +21,19 @@ struct PaintLog {
 TEST(ChartSetters, ChangedWritePaintsOnceAndFiresOnPainted) {
   using Write = std::function<void(ChartCore&)>;
   const std::vector<std::pair<const char*, Write>> writes = {
-      {"Color", [](ChartCore& c) { c.SetColor(clNavy); }},
-      {"ColorGrid", [](ChartCore& c) { c.SetColorGrid(clSilver); }},
-      {"ColorText", [](ChartCore& c) { c.SetColorText(clSilver); }},
-      {"Sample", [](ChartCore& c) { c.SetSample(true); }},
+      {"Color", [](ChartCore& c) { c.SetBackgroundColor(clNavy); }},
+      {"ColorGrid", [](ChartCore& c) { c.SetGridColor(clSilver); }},
+      {"ColorText", [](ChartCore& c) { c.SetTextColor(clSilver); }},
+      {"Sample", [](ChartCore& c) { c.SetPreview(true); }},
       {"Xmin", [](ChartCore& c) { c.SetXmin(-5); }},
       {"Xmax", [](ChartCore& c) { c.SetXmax(5); }},
-      {"Xdiv", [](ChartCore& c) { c.SetXdiv(2); }},
+      {"Xdiv", [](ChartCore& c) { c.SetXGridStep(2); }},
       {"Ymin", [](ChartCore& c) { c.SetYmin(-5); }},
       {"Ymax", [](ChartCore& c) { c.SetYmax(5); }},
-      {"Ydiv", [](ChartCore& c) { c.SetYdiv(2); }},
+      {"Ydiv", [](ChartCore& c) { c.SetYGridStep(2); }},
   };
   for (const auto& [name, write] : writes) {
-    TDiagram chart;
+    XyChart chart;
     PaintLog log;
     log.Attach(chart);
     write(chart);
@@ -46,38 +46,37 @@ TEST(ChartSetters, ChangedWritePaintsOnceAndFiresOnPainted) {
 }
 
 TEST(ChartSetters, NanRangeWritesAreIgnored) {
-  TDia3 chart;
+  TimeChart chart;
   const double nan = std::nan("");
   chart.SetXmin(nan);
   chart.SetXmax(nan);
-  chart.SetXdiv(nan);
+  chart.SetXGridStep(nan);
   chart.SetYmin(nan);
   chart.SetYmax(nan);
-  chart.SetYdiv(nan);
+  chart.SetYGridStep(nan);
   EXPECT_EQ(chart.PaintCount(), 0);
   EXPECT_EQ(chart.Xmin(), 0);
   EXPECT_EQ(chart.Xmax(), 100);
-  EXPECT_EQ(chart.Xdiv(), 0);
+  EXPECT_EQ(chart.XGridStep(), 0);
   EXPECT_EQ(chart.Ymin(), 0);
   EXPECT_EQ(chart.Ymax(), 100);
-  EXPECT_EQ(chart.Ydiv(), 0);
+  EXPECT_EQ(chart.YGridStep(), 0);
 }
 
 TEST(ChartSetters, LineAndPointColoursAndCaptionsOnlyStore) {
-  TDia3 chart;
-  chart.SetColorLine(clWhite);
-  chart.SetColorPoint(clYellow);
+  TimeChart chart;
+  chart.SetLineColor(clWhite);
+  chart.SetMarkerColor(clYellow);
   chart.SetCaptionX(QStringLiteral("t in s"));
   chart.SetCaptionY(QStringLiteral("U in V"));
-  chart.SetCaption(QStringLiteral("Zeit"));
   EXPECT_EQ(chart.PaintCount(), 0);
-  EXPECT_EQ(chart.ColorLine(), clWhite);
-  EXPECT_EQ(chart.ColorPoint(), clYellow);
+  EXPECT_EQ(chart.LineColor(), clWhite);
+  EXPECT_EQ(chart.MarkerColor(), clYellow);
   EXPECT_EQ(chart.CaptionX(), QStringLiteral("t in s"));
 }
 
 TEST(ChartPaint, XmaxThenXminPaintsTwice) {
-  TDiagram chart;
+  XyChart chart;
   chart.SetXmin(-5);
   chart.SetXmax(5);
   PaintLog log;
@@ -94,14 +93,14 @@ TEST(ChartPaint, XmaxThenXminPaintsTwice) {
 }
 
 TEST(ChartPaint, FailingRangesKeepTheLastValidStateButTakeTheNewRectangle) {
-  TDia3 chart;
+  TimeChart chart;
   chart.SetYmin(-10);
   chart.SetYmax(10);
   chart.SetXmax(10);
-  const AxisState before = TDia3::State();
+  const AxisState before = TimeChart::State();
   chart.resize(400, 300);
   chart.SetXmax(0);  // Xmin is 0 as well
-  const AxisState& after = TDia3::State();
+  const AxisState& after = TimeChart::State();
   EXPECT_EQ(after.PlotWidth, 400 - 70 - 30);
   EXPECT_EQ(after.PlotHeight, 300 - 30 - 50);
   EXPECT_EQ(after.AxisXmin, before.AxisXmin);
@@ -111,52 +110,52 @@ TEST(ChartPaint, FailingRangesKeepTheLastValidStateButTakeTheNewRectangle) {
   EXPECT_EQ(after.AxisYstep, 2);
   chart.SetXmin(-1e300);
   chart.SetXmin(std::numeric_limits<double>::infinity());  // above Xmax: fails as well
-  EXPECT_EQ(TDia3::State().AxisXmin, -1e300);
+  EXPECT_EQ(TimeChart::State().AxisXmin, -1e300);
 }
 
 TEST(ChartPaint, StepsOfZeroOrLessAreATenthOfTheRange) {
-  TDiagram chart;
+  XyChart chart;
   chart.SetYmin(-5);
-  chart.SetYdiv(-3);
-  EXPECT_EQ(TDiagram::State().AxisYstep, 10.5);
-  EXPECT_EQ(chart.Ydiv(), -3);
-  chart.SetYdiv(4);
-  EXPECT_EQ(TDiagram::State().AxisYstep, 4);
+  chart.SetYGridStep(-3);
+  EXPECT_EQ(XyChart::State().AxisYstep, 10.5);
+  EXPECT_EQ(chart.YGridStep(), -3);
+  chart.SetYGridStep(4);
+  EXPECT_EQ(XyChart::State().AxisYstep, 4);
 }
 
 TEST(ChartPaint, StateIsHeldOncePerClass) {
-  TDia3 time;
-  TDiagram xy;
+  TimeChart time;
+  XyChart xy;
   time.SetXmax(10);
   xy.SetXmin(-5);
-  EXPECT_EQ(TDia3::State().AxisXmax, 10);
-  EXPECT_EQ(TDia3::State().PlotLeft, 70);
-  EXPECT_EQ(TDiagram::State().AxisXmin, -5);
-  EXPECT_EQ(TDiagram::State().AxisXmax, 100);
-  EXPECT_EQ(TDiagram::State().PlotLeft, 60);
+  EXPECT_EQ(TimeChart::State().AxisXmax, 10);
+  EXPECT_EQ(TimeChart::State().PlotLeft, 70);
+  EXPECT_EQ(XyChart::State().AxisXmin, -5);
+  EXPECT_EQ(XyChart::State().AxisXmax, 100);
+  EXPECT_EQ(XyChart::State().PlotLeft, 60);
   // A second instance of a class paints into the same set.
-  TDia3 other;
+  TimeChart other;
   other.SetXmax(20);
   EXPECT_EQ(time.Axis().AxisXmax, 20);
   EXPECT_EQ(time.MapX(20), time.Axis().PlotLeft + time.Axis().PlotWidth);
 }
 
 TEST(ChartPaint, PaintWithoutASizeStillTakesItsStatePart) {
-  TDiagram chart;
+  XyChart chart;
   chart.resize(0, 0);
   PaintLog log;
   log.Attach(chart);
   chart.SetXmin(-5);
   ASSERT_EQ(log.states.size(), 1u);
-  EXPECT_EQ(TDiagram::State().PlotWidth, -90);
-  EXPECT_EQ(TDiagram::State().PlotHeight, -80);
-  EXPECT_EQ(TDiagram::State().AxisXmin, -5);
+  EXPECT_EQ(XyChart::State().PlotWidth, -90);
+  EXPECT_EQ(XyChart::State().PlotHeight, -80);
+  EXPECT_EQ(XyChart::State().AxisXmin, -5);
   chart.PlotLine(-5, 0, 100, 100);
   chart.PlotPoint(1e300, -1e300);
 }
 
 TEST(ChartPaint, GetCanvasPaintsAPendingPaintFirst) {
-  TDiagram chart;
+  XyChart chart;
   chart.Invalidate();
   ASSERT_TRUE(chart.IsDirty());
   chart.GetCanvas();
@@ -167,10 +166,10 @@ TEST(ChartPaint, GetCanvasPaintsAPendingPaintFirst) {
 }
 
 TEST(ChartPaint, PaintLeavesThePenModeAlone) {
-  TDiagram chart;
-  chart.SetColor(clNavy);
+  XyChart chart;
+  chart.SetBackgroundColor(clNavy);
   chart.GetCanvas().Pen.Mode = pmXor;
-  chart.SetColorGrid(clSilver);
+  chart.SetGridColor(clSilver);
   EXPECT_EQ(chart.canvas().Pen.Mode, pmXor);
   EXPECT_EQ(chart.canvas().Brush.Color, clNavy);
   EXPECT_EQ(chart.canvas().Font.Color, clBlack);

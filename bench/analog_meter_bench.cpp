@@ -4,18 +4,17 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
 #include <QPainter>
 
-#include "components/anal.h"
+#include "components/analog_meter.h"
 #include "components/canvas.h"
 #include "components/fonts.h"
 
 namespace {
 
 // One meter paint at the overview's size, as a timer tick causes it.
-void BM_AnalPaint185x129(benchmark::State& state) {
-  quarn::TAnal meter;
+void BM_AnalogMeterPaint185x129(benchmark::State& state) {
+  quarn::AnalogMeter meter;
   meter.resize(185, 129);
   meter.SetMax(1024);
   meter.SetScale(QStringLiteral("-5;-4;-3;-2;-1;0;1;2;3;4;5"));
@@ -26,7 +25,7 @@ void BM_AnalPaint185x129(benchmark::State& state) {
     benchmark::DoNotOptimize(meter.Surface().constBits());
   }
 }
-BENCHMARK(BM_AnalPaint185x129);
+BENCHMARK(BM_AnalogMeterPaint185x129);
 
 std::vector<QPoint> Walk(int count) {
   std::mt19937 rng(5);

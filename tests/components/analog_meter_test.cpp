@@ -1,4 +1,4 @@
-#include "components/anal.h"
+#include "components/analog_meter.h"
 
 #include <cstdlib>
 #include <functional>
@@ -22,7 +22,7 @@ const QRgb kNeedleRgb = qRgb(0xFF, 0, 0);
 const QRgb kTextRgb = qRgb(0, 0x60, 0);
 
 // A meter at the overview's size with fixed, palette-independent colours.
-class AnalTest : public ::testing::Test {
+class AnalogMeterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Text in its own colour, so that glyphs and black ticks can be told apart.
@@ -30,34 +30,34 @@ class AnalTest : public ::testing::Test {
     palette.setColor(QPalette::Text, QColor(kTextRgb));
     meter.setPalette(palette);
     meter.resize(185, 129);
-    meter.SetBKColor(kFace);
-    meter.SetBBColor(kBand);
+    meter.SetFaceColor(kFace);
+    meter.SetBandColor(kBand);
     meter.SetNeedleColor(kNeedle);
     meter.SetMax(1024);
-    meter.SetMinor(0);
+    meter.SetMinorTicks(0);
   }
   QRgb At(int x, int y) const { return meter.Surface().pixel(x, y); }
 
-  TAnal meter;
+  AnalogMeter meter;
 };
 
-TEST(AnalGeometry, WorkedSizes) {
+TEST(MeterGeometry, WorkedSizes) {
   struct Case {
-    int w, h, R, F, CY, CX, L;
+    int w, h, baseLength, faceHeight, pivotY, pivotX, needleLength;
   };
   for (const Case& c :
        {Case{185, 129, 157, 87, 122, 92, -106}, Case{190, 145, 167, 92, 130, 95, -113}}) {
-    const AnalGeometry g = AnalGeometryFor(c.w, c.h);
-    EXPECT_EQ(g.R, c.R);
-    EXPECT_EQ(g.F, c.F);
-    EXPECT_EQ(g.CY, c.CY);
-    EXPECT_EQ(g.CX, c.CX);
-    EXPECT_EQ(g.L, c.L);
+    const MeterGeometry g = MeterGeometryFor(c.w, c.h);
+    EXPECT_EQ(g.baseLength, c.baseLength);
+    EXPECT_EQ(g.faceHeight, c.faceHeight);
+    EXPECT_EQ(g.pivotY, c.pivotY);
+    EXPECT_EQ(g.pivotX, c.pivotX);
+    EXPECT_EQ(g.needleLength, c.needleLength);
   }
 }
 
-TEST(AnalGeometry, TickAndLabelPointsAt185x129) {
-  const AnalGeometry g = AnalGeometryFor(185, 129);
+TEST(MeterGeometry, TickAndLabelPointsAt185x129) {
+  const MeterGeometry g = MeterGeometryFor(185, 129);
   struct Case {
     double angle;
     QPoint inner, outer, label;
@@ -65,23 +65,23 @@ TEST(AnalGeometry, TickAndLabelPointsAt185x129) {
   for (const Case& c :
        {Case{45, {28, 58}, {17, 47}, {10, 40}}, Case{90, {92, 31}, {92, 16}, {92, 5}},
         Case{135, {156, 58}, {167, 47}, {174, 40}}}) {
-    EXPECT_EQ(g.P(c.angle, 0.86), c.inner) << c.angle;
-    EXPECT_EQ(g.P(c.angle, 1.0), c.outer) << c.angle;
-    EXPECT_EQ(g.P(c.angle, 1.1), c.label) << c.angle;
+    EXPECT_EQ(g.PointAt(c.angle, 0.86), c.inner) << c.angle;
+    EXPECT_EQ(g.PointAt(c.angle, 1.0), c.outer) << c.angle;
+    EXPECT_EQ(g.PointAt(c.angle, 1.1), c.label) << c.angle;
   }
-  EXPECT_EQ(g.P(NeedleAngle(0, 1024), 1.0), QPoint(17, 47));
+  EXPECT_EQ(g.PointAt(NeedleAngle(0, 1024), 1.0), QPoint(17, 47));
   EXPECT_DOUBLE_EQ(NeedleAngle(1023, 1024), 45 + 90.0 * 1023 / 1024);
-  EXPECT_EQ(g.P(NeedleAngle(1023, 1024), 1.0), QPoint(167, 47));
+  EXPECT_EQ(g.PointAt(NeedleAngle(1023, 1024), 1.0), QPoint(167, 47));
   EXPECT_DOUBLE_EQ(NeedleAngle(2 * 255, 255), 225);
 }
 
-TEST(AnalGeometry, InitialSizePoints) {
-  const AnalGeometry g = AnalGeometryFor(190, 145);
-  EXPECT_EQ(g.P(90, 1.0), QPoint(95, 130 - 113));
-  EXPECT_EQ(g.P(45, 1.0), QPoint(95 - 80, 130 - 80));  // 113 / sqrt 2 = 79.9
+TEST(MeterGeometry, InitialSizePoints) {
+  const MeterGeometry g = MeterGeometryFor(190, 145);
+  EXPECT_EQ(g.PointAt(90, 1.0), QPoint(95, 130 - 113));
+  EXPECT_EQ(g.PointAt(45, 1.0), QPoint(95 - 80, 130 - 80));  // 113 / sqrt 2 = 79.9
 }
 
-TEST_F(AnalTest, TicksNeedleFaceAndBandAtTheWorkedPixels) {
+TEST_F(AnalogMeterTest, TicksNeedleFaceAndBandAtTheWorkedPixels) {
   meter.SetScale(QStringLiteral(";;;;;;;;;;"));  // ten separators, no label text
   // The 90-degree tick from (92, 31) up to (92, 16), end pixel left out.
   for (int y = 17; y <= 31; ++y) EXPECT_EQ(At(92, y), kBlack) << y;
@@ -109,14 +109,14 @@ TEST_F(AnalTest, TicksNeedleFaceAndBandAtTheWorkedPixels) {
   EXPECT_TRUE(quarn::test::MatchesReference(meter.Surface(), QStringLiteral("anal_ticks_185x129")));
 }
 
-TEST_F(AnalTest, MinorTicksDivideEachIntervalAndStopAtTheRightEnd) {
+TEST_F(AnalogMeterTest, MinorTicksDivideEachIntervalAndStopAtTheRightEnd) {
   meter.SetScale(QStringLiteral(";;;;;;;;;;"));
   meter.SetValue(-1024);  // needle out of the way, under the band
   const QImage none = meter.Surface();
-  meter.SetMinor(1);
+  meter.SetMinorTicks(1);
   // n = 10: one minor tick half way between 45 and 54 degrees, from k = 0.92 to 0.86.
-  const AnalGeometry g = AnalGeometryFor(185, 129);
-  const QPoint outer = g.P(49.5, 0.92);
+  const MeterGeometry g = MeterGeometryFor(185, 129);
+  const QPoint outer = g.PointAt(49.5, 0.92);
   EXPECT_EQ(At(outer.x(), outer.y()), kBlack);
   EXPECT_EQ(none.pixel(outer.x(), outer.y()), kFaceRgb);
   // Exactly ten minor ticks, half way through each interval, and none after
@@ -126,7 +126,7 @@ TEST_F(AnalTest, MinorTicksDivideEachIntervalAndStopAtTheRightEnd) {
   c.Pen.Color = clBlack;
   for (int i = 0; i < 10; ++i) {
     const double a = 9.0 * i + 45 + 4.5;
-    const QPoint from = g.P(a, 0.92), to = g.P(a, 0.86);
+    const QPoint from = g.PointAt(a, 0.92), to = g.PointAt(a, 0.86);
     c.MoveTo(from.x(), from.y());
     c.LineTo(to.x(), to.y());
   }
@@ -142,7 +142,7 @@ int GlyphPixels(const QImage& img, QRect area, QRgb text) {
   return count;
 }
 
-TEST_F(AnalTest, LabelsAreCentredOnTheirPointsWithTheirTopThere) {
+TEST_F(AnalogMeterTest, LabelsAreCentredOnTheirPointsWithTheirTopThere) {
   meter.SetScale(QStringLiteral("-5;-4;-3;-2;-1;0;1;2;3;4;5"));
   const QImage& img = meter.Surface();
   const QRgb text = kTextRgb;
@@ -175,10 +175,10 @@ TEST_F(AnalTest, LabelsAreCentredOnTheirPointsWithTheirTopThere) {
   EXPECT_TRUE(quarn::test::MatchesReference(img, QStringLiteral("anal_overview_185x129")));
 }
 
-TEST_F(AnalTest, ScaleWithoutSeparatorLabelsBothEndsAndEmptyPiecesStayBlank) {
+TEST_F(AnalogMeterTest, ScaleWithoutSeparatorLabelsBothEndsAndEmptyPiecesStayBlank) {
   const QRgb text = kTextRgb;
   const QRect leftLabel(0, 40, 25, 14), midLabel(80, 5, 25, 12), rightLabel(160, 40, 25, 14);
-  meter.SetMinor(1);
+  meter.SetMinorTicks(1);
   meter.SetScale(QStringLiteral("abc"));
   const QImage& img = meter.Surface();
   EXPECT_GT(GlyphPixels(img, leftLabel, text), 5);
@@ -191,9 +191,9 @@ TEST_F(AnalTest, ScaleWithoutSeparatorLabelsBothEndsAndEmptyPiecesStayBlank) {
 
   // "1;;3;": four ticks, labels "1", "", "3", "".
   meter.SetScale(QStringLiteral("1;;3;"));
-  const AnalGeometry g = AnalGeometryFor(185, 129);
+  const MeterGeometry g = MeterGeometryFor(185, 129);
   auto labelArea = [&](int i) {
-    const QPoint p = g.P(90.0 * i / 3 + 45, 1.1);
+    const QPoint p = g.PointAt(90.0 * i / 3 + 45, 1.1);
     return QRect(p.x() - 8, p.y(), 17, 13);
   };
   EXPECT_GT(GlyphPixels(img, labelArea(0), text), 3);
@@ -203,48 +203,52 @@ TEST_F(AnalTest, ScaleWithoutSeparatorLabelsBothEndsAndEmptyPiecesStayBlank) {
   EXPECT_EQ(meter.Scale(), QStringLiteral("1;;3;"));  // painting works on a copy
 }
 
-TEST_F(AnalTest, RejectedWritesLeaveTheMeterUnchangedAndUnpainted) {
+TEST_F(AnalogMeterTest, RejectedWritesLeaveTheMeterUnchangedAndUnpainted) {
   meter.SetScale(QStringLiteral("0;5;10"));
-  meter.SetMinor(4);
+  meter.SetMinorTicks(4);
   const QImage before = meter.Surface().copy();
   const int paints = meter.PaintCount();
   struct Write {
     const char* what;
-    std::function<void(TAnal&)> write;
+    std::function<void(AnalogMeter&)> write;
   };
   const std::vector<Write> writes = {
-      {"Max 1", [](TAnal& m) { m.SetMax(1); }},
-      {"Max 0", [](TAnal& m) { m.SetMax(0); }},
-      {"Max -7", [](TAnal& m) { m.SetMax(-7); }},
-      {"Minor -1", [](TAnal& m) { m.SetMinor(-1); }},
-      {"Minor 11", [](TAnal& m) { m.SetMinor(11); }},
-      {"Scale of two", [](TAnal& m) { m.SetScale(QStringLiteral("1;")); }},
-      {"Scale of one", [](TAnal& m) { m.SetScale(QStringLiteral("5")); }},
-      {"Scale empty", [](TAnal& m) { m.SetScale(QString()); }},
-      {"same Value", [](TAnal& m) { m.SetValue(0); }},
-      {"same Max", [](TAnal& m) { m.SetMax(1024); }},
-      {"same Minor", [](TAnal& m) { m.SetMinor(4); }},
-      {"same Scale", [](TAnal& m) { m.SetScale(QStringLiteral("0;5;10")); }},
-      {"same Caption", [](TAnal& m) { m.SetCaption(QStringLiteral("Volt")); }},
-      {"same colour", [](TAnal& m) { m.SetBKColor(kFace); }},
+      {"Max 1", [](AnalogMeter& m) { m.SetMax(1); }},
+      {"Max 0", [](AnalogMeter& m) { m.SetMax(0); }},
+      {"Max -7", [](AnalogMeter& m) { m.SetMax(-7); }},
+      {"Minor -1", [](AnalogMeter& m) { m.SetMinorTicks(-1); }},
+      {"Minor 11", [](AnalogMeter& m) { m.SetMinorTicks(11); }},
+      {"Scale of two", [](AnalogMeter& m) { m.SetScale(QStringLiteral("1;")); }},
+      {"Scale of one", [](AnalogMeter& m) { m.SetScale(QStringLiteral("5")); }},
+      {"Scale empty", [](AnalogMeter& m) { m.SetScale(QString()); }},
+      {"same Value", [](AnalogMeter& m) { m.SetValue(0); }},
+      {"same Max", [](AnalogMeter& m) { m.SetMax(1024); }},
+      {"same Minor", [](AnalogMeter& m) { m.SetMinorTicks(4); }},
+      {"same Scale", [](AnalogMeter& m) { m.SetScale(QStringLiteral("0;5;10")); }},
+      {"same Caption", [](AnalogMeter& m) { m.SetCaption(QStringLiteral("Volt")); }},
+      {"same colour", [](AnalogMeter& m) { m.SetFaceColor(kFace); }},
   };
   for (const Write& w : writes) {
     w.write(meter);
     EXPECT_EQ(meter.PaintCount(), paints) << w.what;
   }
   EXPECT_EQ(meter.Max(), 1024);
-  EXPECT_EQ(meter.Minor(), 4);
+  EXPECT_EQ(meter.MinorTicks(), 4);
   EXPECT_EQ(meter.Scale(), QStringLiteral("0;5;10"));
   EXPECT_TRUE(quarn::test::ImagesEqual(meter.Surface(), before, QStringLiteral("anal_rejected")));
 }
 
-TEST_F(AnalTest, AcceptedWritesPaintBeforeTheSetterReturns) {
+TEST_F(AnalogMeterTest, AcceptedWritesPaintBeforeTheSetterReturns) {
   meter.SetValue(1);
-  const std::vector<std::function<void(TAnal&)>> writes = {
-      [](TAnal& m) { m.SetMax(2); },           [](TAnal& m) { m.SetMinor(10); },
-      [](TAnal& m) { m.SetMinor(0); },         [](TAnal& m) { m.SetScale(QStringLiteral("abc")); },
-      [](TAnal& m) { m.SetCaption({}); },      [](TAnal& m) { m.SetValue(0); },
-      [](TAnal& m) { m.SetBBColor(clBlack); }, [](TAnal& m) { m.SetNeedleColor(clWhite); },
+  const std::vector<std::function<void(AnalogMeter&)>> writes = {
+      [](AnalogMeter& m) { m.SetMax(2); },
+      [](AnalogMeter& m) { m.SetMinorTicks(10); },
+      [](AnalogMeter& m) { m.SetMinorTicks(0); },
+      [](AnalogMeter& m) { m.SetScale(QStringLiteral("abc")); },
+      [](AnalogMeter& m) { m.SetCaption({}); },
+      [](AnalogMeter& m) { m.SetValue(0); },
+      [](AnalogMeter& m) { m.SetBandColor(clBlack); },
+      [](AnalogMeter& m) { m.SetNeedleColor(clWhite); },
   };
   for (std::size_t i = 0; i < writes.size(); ++i) {
     const QImage before = meter.Surface().copy();
@@ -256,7 +260,7 @@ TEST_F(AnalTest, AcceptedWritesPaintBeforeTheSetterReturns) {
   }
 }
 
-TEST_F(AnalTest, ValueBeyondMaxTurnsTheNeedleUnderTheBand) {
+TEST_F(AnalogMeterTest, ValueBeyondMaxTurnsTheNeedleUnderTheBand) {
   meter.SetMax(255);
   meter.SetValue(510);  // 225 degrees: down and to the right
   for (int y = 0; y < 87; ++y)
@@ -266,15 +270,15 @@ TEST_F(AnalTest, ValueBeyondMaxTurnsTheNeedleUnderTheBand) {
   EXPECT_EQ(meter.Value(), 2147483647);
 }
 
-TEST(AnalCreate, InitialStateAndAPaintWithoutSize) {
-  TAnal meter;
+TEST(AnalogMeterCreate, InitialStateAndAPaintWithoutSize) {
+  AnalogMeter meter;
   EXPECT_EQ(meter.size(), QSize(190, 145));
-  EXPECT_EQ(meter.BKColor(), clWindow);
-  EXPECT_EQ(meter.BBColor(), clInactiveCaption);
+  EXPECT_EQ(meter.FaceColor(), clWindow);
+  EXPECT_EQ(meter.BandColor(), clInactiveCaption);
   EXPECT_EQ(meter.NeedleColor(), clBlack);
   EXPECT_EQ(meter.Value(), 0);
   EXPECT_EQ(meter.Max(), 255);
-  EXPECT_EQ(meter.Minor(), 1);
+  EXPECT_EQ(meter.MinorTicks(), 1);
   EXPECT_EQ(meter.Scale(), QStringLiteral("0;1;2;3;4;5"));
   EXPECT_EQ(meter.Caption(), QStringLiteral("Volt"));
   EXPECT_EQ(meter.PaintCount(), 0);

@@ -1,4 +1,4 @@
-#include "app/window/form1.h"
+#include "app/window/main_window.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -23,100 +23,100 @@ const QString kSaveFolderKey = QStringLiteral("SaveFolder");
 
 }  // namespace
 
-TForm1::TForm1(const QString& settingsPath, LinkMode linkMode, QWidget* parent)
+MainWindow::MainWindow(const QString& settingsPath, LinkMode linkMode, QWidget* parent)
     : QWidget(parent), settings_(settingsPath), link_(linkMode) {
-  setObjectName(QStringLiteral("Form1"));
+  setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QStringLiteral("Testprogramm für das Quarn 6/10"));
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPixelSize(11);
   setFont(font);
 
-  PageControl1_ = new QTabWidget(this);
+  tabs_ = new QTabWidget(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(PageControl1_);
+  layout->addWidget(tabs_);
   // Made as children of the window, so they build with its font.
-  TabSheet1_ = new TOverviewPage(link_, this);
-  TabSheet2_ = new TTimePage(link_, this);
-  TabSheet3_ = new TXyPage(link_, this);
-  PageControl1_->addTab(TabSheet1_, QStringLiteral("&Übersicht"));
-  PageControl1_->addTab(TabSheet2_, QStringLiteral("&Zeit-Diagramm"));
-  PageControl1_->addTab(TabSheet3_, QStringLiteral("&XY-Diagramm"));
-  PageControl1_->setCurrentWidget(TabSheet1_);
+  overviewPage_ = new OverviewPage(link_, this);
+  timePage_ = new TimePage(link_, this);
+  xyPage_ = new XyPage(link_, this);
+  tabs_->addTab(overviewPage_, QStringLiteral("&Übersicht"));
+  tabs_->addTab(timePage_, QStringLiteral("&Zeit-Diagramm"));
+  tabs_->addTab(xyPage_, QStringLiteral("&XY-Diagramm"));
+  tabs_->setCurrentWidget(overviewPage_);
 
-  connect(PageControl1_, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
-  connect(TabSheet1_, &TOverviewPage::PortMarked, this,
+  connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::PageChanged);
+  connect(overviewPage_, &OverviewPage::PortMarked, this,
           [this](int n) { settings_.WriteString(QStringLiteral("COM"), QString::number(n)); });
   const FolderMemory folders{[this] { return LastSaveFolder(); },
                              [this](const QString& folder) { RememberSaveFolder(folder); }};
-  TabSheet2_->SaveActions().SetFolderMemory(folders);
-  TabSheet3_->SaveActions().SetFolderMemory(folders);
-  FormCreate();
+  timePage_->SaveActions().SetFolderMemory(folders);
+  xyPage_->SaveActions().SetFolderMemory(folders);
+  PreparePages();
 
   resize(kOuterSize);
   if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
-TForm1::~TForm1() {
-  FormDestroy();
+MainWindow::~MainWindow() {
+  ShutDown();
 }
 
-void TForm1::FormCreate() {
-  TabSheet1_->SetRefreshInterval(
+void MainWindow::PreparePages() {
+  overviewPage_->SetRefreshInterval(
       RefreshIntervalMs(settings_.ReadInt(QStringLiteral("Timer1"), kDefaultRefreshMs)));
-  TabSheet2_->Create();
-  TabSheet3_->Create();
+  timePage_->AllocateStore();
+  xyPage_->AllocateStore();
 }
 
-void TForm1::FormShow() {
+void MainWindow::OpenRememberedPort() {
   const int port = settings_.ReadInt(QStringLiteral("COM"), 2);
-  if (port >= 1 && port <= 3) TabSheet1_->PortButtonClick(port);
+  if (port >= 1 && port <= 3) overviewPage_->ChoosePort(port);
 }
 
-void TForm1::PageControl1Change() {
-  TabSheet1_->SetTimer1Enabled(PageControl1_->currentWidget() == TabSheet1_);
-  if (PageControl1_->currentWidget() == TabSheet2_) TabSheet2_->CH1Click();
+void MainWindow::PageChanged() {
+  overviewPage_->SetRefreshEnabled(tabs_->currentWidget() == overviewPage_);
+  if (tabs_->currentWidget() == timePage_) timePage_->ReadChannelBoxes();
 }
 
-void TForm1::FormClose() {
+void MainWindow::ReleaseBreak() {
   link_.ReleaseBreak();
 }
 
-void TForm1::FormDestroy() {
+void MainWindow::ShutDown() {
   // The reading in flight ends first; no tick runs after the stores are gone.
   link_.Shutdown();
   StopTimers();
-  TabSheet2_->Destroy();
-  TabSheet3_->Destroy();
+  timePage_->FreeStore();
+  xyPage_->FreeStore();
 }
 
-void TForm1::StopTimers() {
-  TabSheet1_->StopTimer();
-  TabSheet2_->StopTimer();
-  TabSheet3_->StopTimer();
+void MainWindow::StopTimers() {
+  overviewPage_->StopTimer();
+  timePage_->StopTimer();
+  xyPage_->StopTimer();
 }
 
-QString TForm1::LastSaveFolder() const {
+QString MainWindow::LastSaveFolder() const {
   return settings_.ReadString(kSaveFolderKey);
 }
 
-void TForm1::RememberSaveFolder(const QString& folder) {
+void MainWindow::RememberSaveFolder(const QString& folder) {
   // A line break would end the value and start a line of its own.
   if (folder.contains(u'\n') || folder.contains(u'\r')) return;
   if (folder == LastSaveFolder()) return;
   settings_.WriteString(kSaveFolderKey, folder);
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shown_) return;
   shown_ = true;
   // The frame is known only once the window manager has framed the window.
-  QTimer::singleShot(0, this, &TForm1::FitOuterSize);
-  FormShow();
+  QTimer::singleShot(0, this, &MainWindow::FitOuterSize);
+  OpenRememberedPort();
 }
 
-void TForm1::FitOuterSize() {
+void MainWindow::FitOuterSize() {
   const QSize frame = frameGeometry().size() - geometry().size();
   if (frame.isNull()) return;
   resize(kOuterSize - frame);
@@ -127,8 +127,8 @@ void TForm1::FitOuterSize() {
   }
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
-  FormClose();
+void MainWindow::closeEvent(QCloseEvent* event) {
+  ReleaseBreak();
   // The program ends with the window, but Qt's event loop may still deliver
   // a due tick before it stops; no read cycle may move the lines after the
   // break is released.
@@ -136,13 +136,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TForm1::keyPressEvent(QKeyEvent* event) {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
   // Enter presses the recorder page's default button, as in a dialog; keys
   // that the focused control did not take arrive here.
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     QPushButton* button = nullptr;
-    if (PageControl1_->currentWidget() == TabSheet2_) button = TabSheet2_->ui().YTBUTTON;
-    if (PageControl1_->currentWidget() == TabSheet3_) button = TabSheet3_->ui().Button2;
+    if (tabs_->currentWidget() == timePage_) button = timePage_->ui().startButton;
+    if (tabs_->currentWidget() == xyPage_) button = xyPage_->ui().startButton;
     if (button && button->isEnabled()) {
       button->click();
       return;

@@ -10,37 +10,37 @@ class QTabWidget;
 
 namespace quarn {
 
-class TOverviewPage;
-class TTimePage;
-class TXyPage;
+class OverviewPage;
+class TimePage;
+class XyPage;
 
-// The main window, object Form1: the tab control with its three pages, the
+// The main window: the tab control with its three pages, the
 // settings file, the outer size and the Enter key. Each page owns its
 // controls, timer, state and handlers; the window owns the link reader
 // through which the pages read the box and open the port.
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // Builds every page, then runs FormCreate. settingsPath names the settings
+  // Builds every page, then runs PreparePages. settingsPath names the settings
   // file (empty: Settings::DefaultPath()). The link reads on a thread of its
   // own unless told to read inline (tests).
-  explicit TForm1(const QString& settingsPath = QString(), LinkMode linkMode = LinkMode::Thread,
-                  QWidget* parent = nullptr);
-  ~TForm1() override;
+  explicit MainWindow(const QString& settingsPath = QString(), LinkMode linkMode = LinkMode::Thread,
+                      QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   LinkReader& Link() { return link_; }
 
-  QTabWidget* PageControl1() const { return PageControl1_; }
-  TOverviewPage* TabSheet1() const { return TabSheet1_; }
-  TTimePage* TabSheet2() const { return TabSheet2_; }
-  TXyPage* TabSheet3() const { return TabSheet3_; }
+  QTabWidget* tabs() const { return tabs_; }
+  OverviewPage* overviewPage() const { return overviewPage_; }
+  TimePage* timePage() const { return timePage_; }
+  XyPage* xyPage() const { return xyPage_; }
 
-  void FormCreate();
-  void FormShow();
-  void PageControl1Change();
-  void FormClose();
-  void FormDestroy();
+  void PreparePages();
+  void OpenRememberedPort();
+  void PageChanged();
+  void ReleaseBreak();
+  void ShutDown();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -58,10 +58,10 @@ class TForm1 : public QWidget {
   Settings settings_;
   // Made before the pages, which keep a reference to it.
   LinkReader link_;
-  QTabWidget* PageControl1_ = nullptr;
-  TOverviewPage* TabSheet1_ = nullptr;
-  TTimePage* TabSheet2_ = nullptr;
-  TXyPage* TabSheet3_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  OverviewPage* overviewPage_ = nullptr;
+  TimePage* timePage_ = nullptr;
+  XyPage* xyPage_ = nullptr;
   bool shown_ = false;
 };
 
