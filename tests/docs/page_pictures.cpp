@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/window/form1.h"
+#include "app/window/main_window.h"
 #include "device/port.h"
 #include "device/simulated_box.h"
 #include "tests/support/fake_clock.h"
@@ -96,7 +96,7 @@ std::vector<GuidePicture> RenderGuidePictures() {
 
   std::vector<GuidePicture> pictures;
   const QTemporaryDir settings;
-  TForm1 window(settings.filePath(QStringLiteral("QUARN610.INI")), LinkMode::Inline);
+  MainWindow window(settings.filePath(QStringLiteral("QUARN610.INI")), LinkMode::Inline);
   window.show();  // opens COM2, as on a first start
   Driver driver(window);
 
