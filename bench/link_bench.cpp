@@ -26,7 +26,7 @@
 #include "app/time_recorder/time_page.h"
 #include "app/window/form1.h"
 #include "app/xy_recorder/xy_page.h"
-#include "device/port.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 
 namespace quarn {
@@ -58,7 +58,8 @@ class SlowLink {
   explicit SlowLink(int latencyUs, std::uint32_t conversionMs = 0) {
     box_.SetLatencyUs(static_cast<std::uint32_t>(latencyUs));
     box_.SetConversionMs(conversionMs);
-    form_ = std::make_unique<TForm1>(dir_.filePath(QStringLiteral("QUARN610.INI")));
+    form_ = std::make_unique<TForm1>(dir_.filePath(QStringLiteral("QUARN610.INI")),
+                                     std::make_unique<LineLink>(box_));
     form_->show();
     QCoreApplication::processEvents();
   }
@@ -83,7 +84,6 @@ class SlowLink {
  private:
   QTemporaryDir dir_;
   SimulatedBoxDriver box_{SimulatedBoxDriver::DemoSignal()};
-  ScopedLineDriver link_{&box_};
   std::unique_ptr<TForm1> form_;
 };
 

@@ -19,7 +19,7 @@
 #include "app/window/form1.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
-#include "device/port.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 
 namespace quarn {
@@ -51,8 +51,8 @@ class Page {
  public:
   Page() {
     box_.SetConversionMs(0);
-    form_ =
-        std::make_unique<TForm1>(dir_.filePath(QStringLiteral("QUARN610.INI")), LinkMode::Inline);
+    form_ = std::make_unique<TForm1>(dir_.filePath(QStringLiteral("QUARN610.INI")),
+                                     std::make_unique<LineLink>(box_), LinkMode::Inline);
     form_->show();
     form_->TabSheet3()->ui().xytimer->stop();
     form_->PageControl1()->setCurrentWidget(form_->TabSheet2());
@@ -69,14 +69,13 @@ class Page {
  private:
   QTemporaryDir dir_;
   SimulatedBoxDriver box_{SimulatedBoxDriver::DemoSignal()};
-  ScopedLineDriver link_{&box_};
   std::unique_ptr<TForm1> form_;
 };
 
 void BM_SamplingTick(benchmark::State& state) {
   Page page;
   TForm1& form = page.form();
-  if (!PortIsOpen()) state.SkipWithError("the simulated box did not open");
+  if (!form.Link().PortIsOpen()) state.SkipWithError("the simulated box did not open");
   form.TabSheet2()->yttimerTimer();  // sample 0 starts the run clock
   const std::uint64_t calls = page.LineCalls();
   for (auto _ : state) {

@@ -16,7 +16,7 @@
 #include "app/xy_recorder/xy_page.h"
 #include "components/anal.h"
 #include "device/clock.h"
-#include "device/port.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 #include "tests/support/fake_clock.h"
 
@@ -38,17 +38,17 @@ double ResidentBytes() {
 // lazily loaded fonts and styles).
 void BM_FirstWindowMemory(benchmark::State& state) {
   quarn::FakeClock clock(0, 1);  // no real time in the box's power-up pause
+  const quarn::ScopedClock clockInUse(&clock);
   SimulatedBoxDriver box(SimulatedBoxDriver::DemoSignal());
-  const quarn::ScopedLineDriver link(&box, &clock);
   QTemporaryDir dir;
   for (auto _ : state) {
     const double before = ResidentBytes();
-    auto form = std::make_unique<quarn::TForm1>(dir.filePath("QUARN610.INI"));
+    auto form = std::make_unique<quarn::TForm1>(dir.filePath("QUARN610.INI"),
+                                                std::make_unique<quarn::LineLink>(box));
     form->show();
     QCoreApplication::processEvents();
     state.counters["rss_growth_MiB"] = (ResidentBytes() - before) / (1024.0 * 1024.0);
     form.reset();  // the link's thread ends with the window
-    quarn::ClosePort();
   }
 }
 BENCHMARK(BM_FirstWindowMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -60,9 +60,9 @@ void BM_OverviewTick(benchmark::State& state) {
   const std::array<int, 6> high{900, 800, 700, 650, 550, 1000};
   SimulatedBoxDriver box(SimulatedBoxDriver::ConstantSignal(low));
   box.SetConversionMs(0);
-  const quarn::ScopedLineDriver link(&box);
   QTemporaryDir dir;
-  quarn::TForm1 form(dir.filePath("QUARN610.INI"), quarn::LinkMode::Inline);
+  quarn::TForm1 form(dir.filePath("QUARN610.INI"), std::make_unique<quarn::LineLink>(box),
+                     quarn::LinkMode::Inline);
   form.FormShow();  // opens COM2
   const auto lowSignal = SimulatedBoxDriver::ConstantSignal(low);
   const auto highSignal = SimulatedBoxDriver::ConstantSignal(high);
@@ -77,23 +77,38 @@ void BM_OverviewTick(benchmark::State& state) {
 }
 BENCHMARK(BM_OverviewTick)->Unit(benchmark::kMicrosecond);
 
-// Creating the window and showing it (the port opened, the pages' first
-// paints), with the box's 100 ms power-up pause taken off by a fake clock.
+// Creating the window and showing it (the pages' first paints; the port
+// opens on the link's thread meanwhile), with the box's 100 ms power-up
+// pause taken off by a fake clock.
 void BM_WindowStart(benchmark::State& state) {
   quarn::FakeClock clock(0, 1);
+  const quarn::ScopedClock clockInUse(&clock);
   SimulatedBoxDriver box(SimulatedBoxDriver::DemoSignal());
-  const quarn::ScopedLineDriver link(&box, &clock);
   QTemporaryDir dir;
   for (auto _ : state) {
-    auto form = std::make_unique<quarn::TForm1>(dir.filePath("QUARN610.INI"));
+    auto form = std::make_unique<quarn::TForm1>(dir.filePath("QUARN610.INI"),
+                                                std::make_unique<quarn::LineLink>(box));
     form->show();
     QCoreApplication::processEvents();
     state.PauseTiming();
     form.reset();
-    quarn::ClosePort();
     state.ResumeTiming();
   }
 }
 BENCHMARK(BM_WindowStart)->Unit(benchmark::kMillisecond);
+
+// A bare window of the same size, for comparison with the one above.
+void BM_BareWindowStart(benchmark::State& state) {
+  for (auto _ : state) {
+    auto window = std::make_unique<QWidget>();
+    window->resize(635, 480);
+    window->show();
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    window.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BareWindowStart)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "app/xy_recorder/xy_page.h"
 #include "app/xy_recorder/xy_store.h"
 #include "components/chart.h"
-#include "device/port.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 
 namespace {
@@ -27,11 +27,11 @@ void BM_XyTickRecording(benchmark::State& state) {
   quarn::SimulatedBoxDriver box([&phase](int terminal, std::uint32_t) {
     return terminal == 2 ? 300 + 400 * phase : 700 - 400 * phase;
   });
-  const quarn::ScopedLineDriver link(&box);
-  quarn::OpenPort("COM2:9600,N,8,1");
-  quarn::SetBreak(true);
+  auto link = std::make_unique<quarn::LineLink>(box);
+  link->Open("COM2:9600,N,8,1");
+  link->PutLinesAtRest();
   QTemporaryDir dir;
-  quarn::TForm1 form(dir.filePath("QUARN610.INI"), quarn::LinkMode::Inline);
+  quarn::TForm1 form(dir.filePath("QUARN610.INI"), std::move(link), quarn::LinkMode::Inline);
   form.TabSheet3()->ui().xytimer->stop();
   form.TabSheet1()->ui().Timer1->stop();
   form.TabSheet3()->ui().xydiagram->resize(619, 392);

@@ -1,5 +1,7 @@
 #include "app/window/form1.h"
 
+#include <utility>
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -23,8 +25,9 @@ const QString kSaveFolderKey = QStringLiteral("SaveFolder");
 
 }  // namespace
 
-TForm1::TForm1(const QString& settingsPath, LinkMode linkMode, QWidget* parent)
-    : QWidget(parent), settings_(settingsPath), link_(linkMode) {
+TForm1::TForm1(const QString& settingsPath, std::unique_ptr<BoxLink> link, LinkMode linkMode,
+               QWidget* parent)
+    : QWidget(parent), settings_(settingsPath), link_(std::move(link), linkMode) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Testprogramm für das Quarn 6/10"));
   QFont font(QStringLiteral("MS Sans Serif"));

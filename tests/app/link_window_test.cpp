@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@
 #include "app/window/form1.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/anal.h"
-#include "device/port.h"
+#include "device/clock.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/gated_driver.h"
@@ -37,15 +39,31 @@ class ThreadedWindow : public ::testing::Test {
  protected:
   void SetUp() override { box_.SetConversionMs(0); }
 
+  std::unique_ptr<TForm1> NewForm() {
+    return std::make_unique<TForm1>(dir_.filePath("QUARN610.INI"),
+                                    std::make_unique<LineLink>(gate_), LinkMode::Thread);
+  }
   // Shown, which opens COM2 through the link; its timers are left to the test.
   std::unique_ptr<TForm1> Start() {
-    auto form = std::make_unique<TForm1>(dir_.filePath("QUARN610.INI"), LinkMode::Thread);
+    auto form = NewForm();
     form->show();
     form->TabSheet1()->ui().Timer1->stop();
     form->TabSheet3()->ui().xytimer->stop();
-    form->Link().onPortJobQueued = [this] { gate_.ReleaseIfHeld(); };
+    while (!form->TabSheet1()->ui().COM2->isChecked()) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    Drain(*form);
     recorder_.calls.clear();
     return form;
+  }
+  // Returns once the link has done all it was asked before: a reading for a
+  // client of the test's own comes after every port operation asked for.
+  // Call it while no reading is in flight (it would share that one).
+  static void Drain(TForm1& form) {
+    bool served = false;
+    const int client = form.Link().AddClient([&served](const LinkReading&) { served = true; });
+    form.Link().Request(client);
+    while (!served) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   // Has the XY page ask for a reading and holds the link in its middle.
   void XyReadingHeld(TForm1& form) {
@@ -71,8 +89,29 @@ class ThreadedWindow : public ::testing::Test {
   SimulatedBoxDriver box_{SimulatedBoxDriver::ConstantSignal({512, 512, 512, 512, 512, 512})};
   test::RecordingDriver recorder_{box_};
   test::GatedDriver gate_{recorder_};
-  ScopedLineDriver link_{&gate_, &clock_};
+  ScopedClock clockInUse_{&clock_};
 };
+
+// The window shows at once; the port opens behind it, on the link's thread,
+// and its button is marked when the open is over.
+TEST_F(ThreadedWindow, TheWindowShowsBeforeThePortIsOpen) {
+  auto form = NewForm();
+  gate_.HoldAt(1);  // the first line change after the break: within the open
+  form->show();
+  gate_.reached.acquire();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(form->TabSheet1()->ui().COM2->isChecked());
+  bool ran = false;
+  QTimer::singleShot(0, form.get(), [&ran] { ran = true; });
+  while (!ran) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_FALSE(form->TabSheet1()->ui().COM2->isChecked());
+
+  gate_.ReleaseIfHeld();
+  while (!form->TabSheet1()->ui().COM2->isChecked()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  EXPECT_FALSE(form->TabSheet1()->ui().COM1->isChecked());
+}
 
 TEST_F(ThreadedWindow, TheWindowGoesOnWhileTheLinkReads) {
   auto form = Start();
@@ -90,7 +129,8 @@ TEST_F(ThreadedWindow, TheWindowGoesOnWhileTheLinkReads) {
   EXPECT_EQ(form->TabSheet3()->CursorX(), 512.0);
   EXPECT_EQ(form->TabSheet1()->ui().Anal6->Value(), 512);
   form.reset();
-  EXPECT_EQ(recorder_.calls.size(), kReadingChanges);
+  ASSERT_EQ(recorder_.calls.size(), kReadingChanges + 1);
+  EXPECT_EQ(recorder_.calls.back(), "Close");  // the port is let go with the window
 }
 
 TEST_F(ThreadedWindow, AReadingForARunStoppedMeanwhileIsNotKept) {
@@ -111,35 +151,42 @@ TEST_F(ThreadedWindow, AReadingForARunStoppedMeanwhileIsNotKept) {
 TEST_F(ThreadedWindow, APortChosenDuringAReadingOpensAfterIt) {
   auto form = Start();
   XyReadingHeld(*form);
+  // The click returns while the link is held.
   QTest::mouseClick(form->TabSheet1()->ui().COM3, Qt::LeftButton);
   EXPECT_TRUE(form->TabSheet1()->ui().COM3->isChecked());
   EXPECT_FALSE(form->TabSheet1()->ui().COM2->isChecked());
+  gate_.ReleaseIfHeld();
+  // The reading from COM2 still reaches the page that asked for it.
+  WaitForCursor(*form);
+  EXPECT_EQ(form->TabSheet3()->CursorX(), 512.0);
+  Drain(*form);
+  EXPECT_TRUE(form->TabSheet1()->ui().COM3->isChecked());
   ASSERT_GT(recorder_.calls.size(), kReadingChanges + 1);
   EXPECT_TRUE(NoPortCallIn(0, kReadingChanges));
   EXPECT_EQ(recorder_.calls[kReadingChanges], "Close");
   EXPECT_EQ(recorder_.calls[kReadingChanges + 1], "Open COM3");
-  EXPECT_EQ(recorder_.calls.back(), "Break 1");
-
-  // The reading from COM2 still reaches the page that asked for it.
-  WaitForCursor(*form);
-  EXPECT_EQ(form->TabSheet3()->CursorX(), 512.0);
+  const std::vector<std::string> rest(recorder_.calls.end() - kReadingChanges - 3,
+                                      recorder_.calls.end() - kReadingChanges);
+  EXPECT_EQ(rest, (std::vector<std::string>{"Dtr 0", "Rts 0", "Break 1"}));
 }
 
 TEST_F(ThreadedWindow, ClosingDuringAReadingReleasesTheBreakAfterItAndEndsTheLink) {
   auto form = Start();
   XyReadingHeld(*form);
   form->close();
-  ASSERT_EQ(recorder_.calls.size(), kReadingChanges + 1);
-  EXPECT_TRUE(NoPortCallIn(0, kReadingChanges));
-  EXPECT_EQ(recorder_.calls.back(), "Break 0");
+  gate_.ReleaseIfHeld();
 
   // Nothing touches the lines afterwards, whatever asks.
   WaitForCursor(*form);
   form->TabSheet3()->xytimerTimer();
   form->TabSheet1()->Timer1Timer();
+  EXPECT_TRUE(form->Link().PortIsOpen());
   form.reset();
-  EXPECT_EQ(recorder_.calls.size(), kReadingChanges + 1);
-  EXPECT_TRUE(PortIsOpen());
+  // The port is let go with the window.
+  ASSERT_EQ(recorder_.calls.size(), kReadingChanges + 2);
+  EXPECT_TRUE(NoPortCallIn(0, kReadingChanges));
+  EXPECT_EQ(recorder_.calls[kReadingChanges], "Break 0");
+  EXPECT_EQ(recorder_.calls.back(), "Close");
 }
 
 }  // namespace

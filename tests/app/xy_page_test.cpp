@@ -1,6 +1,7 @@
 #include <array>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <QClipboard>
@@ -20,7 +21,7 @@
 #include "components/chart.h"
 #include "components/shape.h"
 #include "device/clock.h"
-#include "device/port.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 #include "device/terminals.h"
 #include "tests/support/fake_clock.h"
@@ -40,11 +41,12 @@ constexpr QRgb kLime = 0xFF00FF00;
 class XyPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
-    SetDtr(false);
-    SetRts(false);
-    SetBreak(true);
-    form = std::make_unique<TForm1>(dir.filePath("QUARN610.INI"), LinkMode::Inline);
+    auto held = std::make_unique<LineLink>(box);
+    ASSERT_EQ(held->Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+    held->PutLinesAtRest();
+    link = held.get();
+    form =
+        std::make_unique<TForm1>(dir.filePath("QUARN610.INI"), std::move(held), LinkMode::Inline);
     form->TabSheet3()->ui().xytimer->stop();
     form->TabSheet1()->ui().Timer1->stop();
     chart().resize(420, 320);
@@ -105,7 +107,8 @@ class XyPageTest : public ::testing::Test {
   FakeClock clock{1000, 1};
   std::array<int, 6> readings{512, 512, 512, 512, 512, 512};
   SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal(readings)};
-  ScopedLineDriver link{&box, &clock};
+  ScopedClock clockInUse{&clock};
+  LineLink* link = nullptr;  // the window's
   QTemporaryDir dir;
   std::unique_ptr<TForm1> form;
 };
@@ -345,8 +348,8 @@ TEST_F(XyPageTest, WithoutAPortTheTickReadsZero) {
   form->TabSheet3()->ui().Button2->click();
   Readings({900, 0, 0, 0, 0, 900});
   Tick();
-  ClosePort();
-  ASSERT_FALSE(PortIsOpen());
+  link->Close();
+  ASSERT_FALSE(form->Link().PortIsOpen());
   Tick();
   EXPECT_EQ(form->TabSheet3()->CursorX(), 0.0);
   EXPECT_EQ(form->TabSheet3()->CursorY(), 0.0);

@@ -10,6 +10,7 @@
 #include "device/simulated_box.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/scripted_driver.h"
+#include "tests/support/slow_driver.h"
 
 namespace quarn {
 namespace {
@@ -58,11 +59,11 @@ TEST_F(LineLinkTest, TheVerdictIsDecidedOnceFromTheFaultsAndTheTally) {
       {"never ready", ready, [](int) { return kStatusCts; }, LineFault::Failed, false,
        ReadingStatus::Silent, LineFault::None},
       {"pulled out", ready, ready, LineFault::Failed, true, ReadingStatus::Gone, LineFault::Gone},
-      {"status lost after it was read", ready, [](int) { return std::nullopt; },
-       LineFault::Failed, false, ReadingStatus::Gone, LineFault::Failed},
+      {"status lost after it was read", ready, [](int) { return std::nullopt; }, LineFault::Failed,
+       false, ReadingStatus::Gone, LineFault::Failed},
       {"no modem lines from the start", [](int) { return std::nullopt; },
-       [](int) { return std::nullopt; }, LineFault::NoModemLines, false,
-       ReadingStatus::LineFailed, LineFault::NoModemLines},
+       [](int) { return std::nullopt; }, LineFault::NoModemLines, false, ReadingStatus::LineFailed,
+       LineFault::NoModemLines},
       {"one status read failed", ready,
        [](int n) { return n == 40 ? std::nullopt : std::optional<unsigned>(kStatusDsr); },
        LineFault::Failed, false, ReadingStatus::LineFailed, LineFault::Failed},
@@ -148,26 +149,6 @@ TEST_F(LineLinkTest, EachDeviceHasItsOwnSettleTime) {
   EXPECT_EQ(link.port().SettleUs(), 0u);
 }
 
-// Passes every call on and lets each line call take `callMs` on the clock,
-// as a USB adapter's control transfers do.
-class SlowCalls final : public ForwardingLineDriver {
- public:
-  SlowCalls(LineDriver& inner, FakeClock& clock, std::uint32_t callMs)
-      : ForwardingLineDriver(inner), clock_(clock), callMs_(callMs) {}
-  bool SetRts(int h, bool on) override { return Took(inner().SetRts(h, on)); }
-  bool SetDtr(int h, bool on) override { return Took(inner().SetDtr(h, on)); }
-  bool SetBreak(int h, bool on) override { return Took(inner().SetBreak(h, on)); }
-  bool ModemStatus(int h, unsigned* bits) override { return Took(inner().ModemStatus(h, bits)); }
-
- private:
-  bool Took(bool ok) {
-    clock_.Advance(callMs_);
-    return ok;
-  }
-  FakeClock& clock_;
-  std::uint32_t callMs_;
-};
-
 // With 1 ms line calls and a 10 ms conversion, DSR comes up only during the
 // next cycle's clock pulses, never in a wait for it: the box did not signal
 // ready, whatever a status read showed between.
@@ -176,7 +157,7 @@ TEST(LineLinkReadyTest, DsrSeenOnlyBetweenTheWaitsIsNoAnswer) {
   const ScopedClock clockInUse(&clock);
   SimulatedBoxDriver box(SimulatedBoxDriver::ConstantSignal({1, 2, 3, 4, 5, 6}));
   box.SetConversionMs(10);
-  SlowCalls slow(box, clock, 1);
+  test::SlowDriver slow(box, clock, 1000);
   LineLink link(slow);
   ASSERT_EQ(link.Open(kCom2), OpenStatus::Ok);
   const BoxReading reading = link.Read();

@@ -235,8 +235,12 @@ struct SettingsCase {
 
 TEST(DeviceNameTest, EndsAtTheColonOrAfterFourCharacters) {
   const std::pair<const char*, const char*> cases[] = {
-      {"COM2:9600,N,8,1", "COM2"}, {"COM14:9600,N,8,1", "COM14"}, {"COM2", "COM2"},
-      {"COM14", "COM1"},          {"", ""},                       {":9600", ""},
+      {"COM2:9600,N,8,1", "COM2"},
+      {"COM14:9600,N,8,1", "COM14"},
+      {"COM2", "COM2"},
+      {"COM14", "COM1"},
+      {"", ""},
+      {":9600", ""},
   };
   for (const auto& [text, name] : cases) EXPECT_EQ(DeviceName(text), name) << text;
 }
