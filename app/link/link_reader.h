@@ -83,7 +83,8 @@ class LinkReader : public QObject {
   void PutLinesAtRest();
   // Releases the break; from then on nothing reads or reopens the port.
   void ReleaseBreak();
-  // Ends the link after the reading in flight; nothing is delivered after.
+  // Ends the link after the reading in flight and the port operations asked
+  // for (a released break is released); nothing is delivered after.
   void Shutdown();
 
   // Whether a port is held, as the link last left it.
