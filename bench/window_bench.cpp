@@ -97,18 +97,4 @@ void BM_WindowStart(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowStart)->Unit(benchmark::kMillisecond);
 
-// A bare window of the same size, for comparison with the one above.
-void BM_BareWindowStart(benchmark::State& state) {
-  for (auto _ : state) {
-    auto window = std::make_unique<QWidget>();
-    window->resize(635, 480);
-    window->show();
-    QCoreApplication::processEvents();
-    state.PauseTiming();
-    window.reset();
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_BareWindowStart)->Unit(benchmark::kMillisecond);
-
 }  // namespace
