@@ -143,7 +143,7 @@ class RecordRun : public ::testing::Test {
     return times;
   }
 
-  FakeClock deviceClock{0, 1};  // busy-waits of the device link pass at once
+  FakeClock deviceClock{0, 1};  // the device link's waits pass at once
   SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal({512, 0, 1023, 512, 1023, 0})};
   FaultyDriver driver{box};
   CarryGuard guard{driver};

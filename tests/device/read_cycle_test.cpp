@@ -123,7 +123,7 @@ TEST_F(ReadCycleTest, SequencePrimesWithAddressZeroThenReadsOneToSix) {
   }
 }
 
-// Notes the microsecond clock's reading at every call that reaches the driver.
+// Notes the clock's reading at every call that reaches the driver.
 class UsStamps final : public ForwardingLineDriver {
  public:
   UsStamps(LineDriver& inner, FakeUsClock& clock) : ForwardingLineDriver(inner), clock_(clock) {}
