@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -61,7 +62,13 @@ class SlowLink {
     form_ = std::make_unique<TForm1>(dir_.filePath(QStringLiteral("QUARN610.INI")),
                                      std::make_unique<LineLink>(box_));
     form_->show();
-    QCoreApplication::processEvents();
+    // The port opens behind the shown window, and once more when its button
+    // is marked; a reading asked for then comes after both.
+    RunUntil([this] { return form_->TabSheet1()->ui().COM2->isChecked(); }, 5000);
+    bool served = false;
+    const int client = form_->Link().AddClient([&served](const LinkReading&) { served = true; });
+    form_->Link().Request(client);
+    RunUntil([&served] { return served; }, 5000);
   }
   ~SlowLink() { form_.reset(); }
 
