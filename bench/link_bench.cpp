@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,7 +27,7 @@
 #include "app/time_recorder/time_page.h"
 #include "app/window/main_window.h"
 #include "app/xy_recorder/xy_page.h"
-#include "device/port.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 
 namespace quarn {
@@ -58,9 +59,16 @@ class SlowLink {
   explicit SlowLink(int latencyUs, std::uint32_t conversionMs = 0) {
     box_.SetLatencyUs(static_cast<std::uint32_t>(latencyUs));
     box_.SetConversionMs(conversionMs);
-    window_ = std::make_unique<MainWindow>(dir_.filePath(QStringLiteral("QUARN610.INI")));
+    window_ = std::make_unique<MainWindow>(dir_.filePath(QStringLiteral("QUARN610.INI")),
+                                           std::make_unique<LineLink>(box_));
     window_->show();
-    QCoreApplication::processEvents();
+    // The port opens behind the shown window, and once more when its button
+    // is marked; a reading asked for then comes after both.
+    RunUntil([this] { return window_->overviewPage()->ui().portButtons[1]->isChecked(); }, 5000);
+    bool served = false;
+    const int client = window_->Link().AddClient([&served](const LinkReading&) { served = true; });
+    window_->Link().Request(client);
+    RunUntil([&served] { return served; }, 5000);
   }
   ~SlowLink() { window_.reset(); }
 
@@ -83,7 +91,6 @@ class SlowLink {
  private:
   QTemporaryDir dir_;
   SimulatedBoxDriver box_{SimulatedBoxDriver::DemoSignal()};
-  ScopedLineDriver link_{&box_};
   std::unique_ptr<MainWindow> window_;
 };
 

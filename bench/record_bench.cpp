@@ -25,6 +25,7 @@
 
 #include "app/cli/record.h"
 #include "app/cli/record_output.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 
 namespace quarn {
@@ -72,6 +73,7 @@ void BM_Record20msFor60s(benchmark::State& state, bool toFile) {
     }
     StampedOutput output(*file);
     SimulatedBoxDriver box(SimulatedBoxDriver::DemoSignal());
+    LineLink link(box);
     SignalPacer pacer;
     RecordOptions options;
     options.intervalMs = kIntervalMs;
@@ -80,7 +82,7 @@ void BM_Record20msFor60s(benchmark::State& state, bool toFile) {
     const double cpuBefore = CpuSeconds();
     const auto wallBefore = Clock::now();
     std::ostringstream err;
-    const int result = RecordCommand(box, "COM1", "COM1", options, pacer, output, err, false);
+    const int result = RecordCommand(link, "COM1", "COM1", options, pacer, output, err, false);
     const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
     const double cpu = CpuSeconds() - cpuBefore;
     if (result != 0) {

@@ -17,7 +17,7 @@
 #include "app/window/main_window.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
-#include "device/port.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 #include "tests/support/fake_clock.h"
 
@@ -59,7 +59,7 @@ class Page {
   Page() {
     box_.SetConversionMs(0);
     window_ = std::make_unique<MainWindow>(dir_.filePath(QStringLiteral("QUARN610.INI")),
-                                           LinkMode::Inline);
+                                           std::make_unique<LineLink>(box_), LinkMode::Inline);
     window_->show();
     window_->xyPage()->ui().sampleTimer->stop();
     window_->tabs()->setCurrentWidget(window_->timePage());
@@ -69,6 +69,7 @@ class Page {
   }
   ~Page() { window_.reset(); }
   TimePage& page() { return *window_->timePage(); }
+  MainWindow& window() { return *window_; }
   std::uint64_t LineCalls() const { return box_.CallCount(); }
 
   // Sample k of the store, then the next.
@@ -95,14 +96,14 @@ class Page {
   FakeClock clock_{0, 1};
   SimulatedBoxDriver box_{
       [this](int terminal, std::uint32_t) { return FullStoreRaw(k_, terminal); }};
-  ScopedLineDriver link_{&box_, &clock_};
+  ScopedClock clockInUse_{&clock_};
   std::unique_ptr<MainWindow> window_;
 };
 
 // A sample after the first: seven read cycles, six segments.
 void BM_SamplingTick(benchmark::State& state) {
   Page page;
-  if (!PortIsOpen()) state.SkipWithError("the simulated box did not open");
+  if (!page.window().Link().PortIsOpen()) state.SkipWithError("the simulated box did not open");
   std::uint64_t restartCalls = 0;
   const std::uint64_t calls = page.LineCalls();
   for (auto _ : state) {

@@ -14,7 +14,7 @@
 #include "app/window/main_window.h"
 #include "components/analog_meter.h"
 #include "device/clock.h"
-#include "device/port.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 #include "tests/support/fake_clock.h"
 
@@ -36,17 +36,17 @@ double ResidentBytes() {
 // lazily loaded fonts and styles).
 void BM_FirstWindowMemory(benchmark::State& state) {
   quarn::FakeClock clock(0, 1);  // no real time in the box's power-up pause
+  const quarn::ScopedClock clockInUse(&clock);
   SimulatedBoxDriver box(SimulatedBoxDriver::DemoSignal());
-  const quarn::ScopedLineDriver link(&box, &clock);
   QTemporaryDir dir;
   for (auto _ : state) {
     const double before = ResidentBytes();
-    auto window = std::make_unique<quarn::MainWindow>(dir.filePath("QUARN610.INI"));
+    auto window = std::make_unique<quarn::MainWindow>(dir.filePath("QUARN610.INI"),
+                                                      std::make_unique<quarn::LineLink>(box));
     window->show();
     QCoreApplication::processEvents();
     state.counters["rss_growth_MiB"] = (ResidentBytes() - before) / (1024.0 * 1024.0);
     window.reset();  // the link's thread ends with the window
-    quarn::ClosePort();
   }
 }
 BENCHMARK(BM_FirstWindowMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -58,9 +58,9 @@ void BM_OverviewTick(benchmark::State& state) {
   const std::array<int, 6> high{900, 800, 700, 650, 550, 1000};
   SimulatedBoxDriver box(SimulatedBoxDriver::ConstantSignal(low));
   box.SetConversionMs(0);
-  const quarn::ScopedLineDriver link(&box);
   QTemporaryDir dir;
-  quarn::MainWindow window(dir.filePath("QUARN610.INI"), quarn::LinkMode::Inline);
+  quarn::MainWindow window(dir.filePath("QUARN610.INI"), std::make_unique<quarn::LineLink>(box),
+                           quarn::LinkMode::Inline);
   window.OpenRememberedPort();  // opens COM2
   const auto lowSignal = SimulatedBoxDriver::ConstantSignal(low);
   const auto highSignal = SimulatedBoxDriver::ConstantSignal(high);
@@ -75,20 +75,21 @@ void BM_OverviewTick(benchmark::State& state) {
 }
 BENCHMARK(BM_OverviewTick)->Unit(benchmark::kMicrosecond);
 
-// Creating the window and showing it (the port opened, the pages' first
-// paints), with the box's 100 ms power-up pause taken off by a fake clock.
+// Creating the window and showing it (the pages' first paints; the port
+// opens on the link's thread meanwhile), with the box's 100 ms power-up
+// pause taken off by a fake clock.
 void BM_WindowStart(benchmark::State& state) {
   quarn::FakeClock clock(0, 1);
+  const quarn::ScopedClock clockInUse(&clock);
   SimulatedBoxDriver box(SimulatedBoxDriver::DemoSignal());
-  const quarn::ScopedLineDriver link(&box, &clock);
   QTemporaryDir dir;
   for (auto _ : state) {
-    auto window = std::make_unique<quarn::MainWindow>(dir.filePath("QUARN610.INI"));
+    auto window = std::make_unique<quarn::MainWindow>(dir.filePath("QUARN610.INI"),
+                                                      std::make_unique<quarn::LineLink>(box));
     window->show();
     QCoreApplication::processEvents();
     state.PauseTiming();
     window.reset();
-    quarn::ClosePort();
     state.ResumeTiming();
   }
 }

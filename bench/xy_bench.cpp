@@ -12,7 +12,7 @@
 #include "app/xy_recorder/xy_page.h"
 #include "app/xy_recorder/xy_store.h"
 #include "components/chart.h"
-#include "device/port.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 
 namespace {
@@ -25,11 +25,11 @@ void BM_XyTickRecording(benchmark::State& state) {
   quarn::SimulatedBoxDriver box([&phase](int terminal, std::uint32_t) {
     return terminal == 2 ? 300 + 400 * phase : 700 - 400 * phase;
   });
-  const quarn::ScopedLineDriver link(&box);
-  quarn::OpenPort("COM2:9600,N,8,1");
-  quarn::SetBreak(true);
+  auto link = std::make_unique<quarn::LineLink>(box);
+  link->Open("COM2:9600,N,8,1");
+  link->PutLinesAtRest();
   QTemporaryDir dir;
-  quarn::MainWindow window(dir.filePath("QUARN610.INI"), quarn::LinkMode::Inline);
+  quarn::MainWindow window(dir.filePath("QUARN610.INI"), std::move(link), quarn::LinkMode::Inline);
   window.xyPage()->ui().sampleTimer->stop();
   window.overviewPage()->ui().refreshTimer->stop();
   window.xyPage()->ui().chart->resize(619, 392);

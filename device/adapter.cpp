@@ -123,10 +123,8 @@ AdapterInfo SimulatedAdapter(std::uint32_t cachedStatusUs) {
 }
 
 int CarryGuard::Open(const std::string& deviceName, OpenStatus* why) {
-  refusal_ = Refusal::None;
   if (noCts_.contains(deviceName)) {
-    refusal_ = Refusal::NoCts;
-    *why = OpenStatus::NotSerial;
+    *why = OpenStatus::NoCts;
     return 0;
   }
   const int handle = inner().Open(deviceName, why);
@@ -134,12 +132,7 @@ int CarryGuard::Open(const std::string& deviceName, OpenStatus* why) {
   if (!inner().SetBreak(handle, true)) {
     const LineFault fault = inner().LastFault();
     inner().Close(handle);
-    if (fault == LineFault::Gone) {
-      *why = OpenStatus::NotFound;
-      return 0;
-    }
-    refusal_ = Refusal::NoBreak;
-    *why = OpenStatus::NotSerial;
+    *why = fault == LineFault::Gone ? OpenStatus::NotFound : OpenStatus::NoBreak;
     return 0;
   }
   return handle;

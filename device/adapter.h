@@ -52,29 +52,20 @@ AdapterInfo SimulatedAdapter(std::uint32_t cachedStatusUs);
 // "1ms", "125us" (sysfs's endpoint interval) in microseconds; 0 if unreadable.
 std::uint32_t ParseEndpointInterval(const std::string& text);
 
-// Why a port cannot carry the box, whatever the box does.
-enum class Refusal {
-  None,
-  NoCts,    // the adapter reports no CTS
-  NoBreak,  // the transmit line cannot be held in break, so the box gets no power
-};
-
 // Keeps the box off ports that cannot carry it: a port known to report no CTS
-// does not open, and neither does one whose break is refused (tried right
-// after opening; the break stays set, as the open sequence wants it).
+// does not open (NoCts), and neither does one whose break is refused (tried
+// right after opening, NoBreak; the break stays set, as the open sequence
+// wants it).
 class CarryGuard final : public ForwardingLineDriver {
  public:
   using ForwardingLineDriver::ForwardingLineDriver;
 
   void RefuseNoCts(const std::string& portName) { noCts_.insert(portName); }
-  // Why the last Open was refused (None after any other outcome).
-  Refusal LastRefusal() const { return refusal_; }
 
   int Open(const std::string& deviceName, OpenStatus* why) override;
 
  private:
   std::set<std::string> noCts_;
-  Refusal refusal_ = Refusal::None;
 };
 
 }  // namespace quarn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "device/line_driver.h"
@@ -7,22 +9,32 @@
 
 namespace quarn {
 
-// How a reading of the box went.
+// How a reading of the box went: the one verdict the window's reader and
+// the commands act on.
 enum class ReadingStatus {
   Answered,    // the box signalled ready: the values are the box's
   NoPort,      // no device is held: nothing was read
   Silent,      // the device is there, but the box never signalled ready
-  Gone,        // the device went away during the reading
+  Gone,        // the device went away
   LineFailed,  // a line call failed for another reason (see fault)
 };
 
 // One whole reading of the six terminals, or why there is none.
 struct BoxReading {
   ReadingStatus status = ReadingStatus::NoPort;
-  Sample values;                      // the box's values only when Answered
-  LineFault fault = LineFault::None;  // the first failed line call, if any
+  Sample values;                      // the box's values only when Answered; zeros otherwise
+  LineFault fault = LineFault::None;  // the first failed line call since the open, if any
 
   bool Answered() const { return status == ReadingStatus::Answered; }
+};
+
+// What one line call of each kind takes, the median in microseconds: what
+// the doctor tells of an adapter.
+struct LineCallTimes {
+  std::uint64_t rtsUs = 0;
+  std::uint64_t dtrUs = 0;
+  std::uint64_t breakUs = 0;
+  std::uint64_t statusUs = 0;
 };
 
 // The seam between whoever reads the box (the window's reader, the commands)
@@ -36,16 +48,29 @@ class BoxLink {
   // Opens the port named by the settings text ("COM2", "COM2:9600,N,8,1")
   // and powers the box up (break on, the power-up pause, DTR and RTS off).
   // Ok, or why the device could not be opened; any held device is closed
-  // first.
+  // first. After SettingsRefused the device stays held (IsOpen) without the
+  // rest state; NoCts and NoBreak: a port that cannot carry the box.
   virtual OpenStatus Open(const std::string& settingsText) = 0;
   virtual bool IsOpen() const = 0;
-  // One reading of terminals 2 to 7.
+  // One reading of terminals 2 to 7 and its verdict: Answered only when the
+  // box signalled ready during it and no line call failed since the open.
   virtual BoxReading Read() = 0;
   // DTR off, RTS off, break on: the rest state, the box powered.
   virtual void PutLinesAtRest() = 0;
   // Break off: the box loses its power.
   virtual void ReleaseBreak() = 0;
   virtual void Close() = 0;
+  // The first line call that failed since the last open, those after the
+  // last reading included (None while all went through).
+  virtual LineFault Fault() const = 0;
+
+  // The median time of each kind of line call, over `samples` calls that
+  // leave the lines as they are (the box keeps its power and sees no clock
+  // edge); nullopt for a link that makes no single line calls.
+  virtual std::optional<LineCallTimes> TimeLineCalls(int samples) {
+    static_cast<void>(samples);
+    return std::nullopt;
+  }
 };
 
 }  // namespace quarn

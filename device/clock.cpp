@@ -1,56 +1,57 @@
 #include "device/clock.h"
 
 #include <chrono>
-
-#ifdef _WIN32
-#include <windows.h>
-// <windows.h> first: the multimedia header builds on its types.
-#include <mmsystem.h>
-#endif
+#include <thread>
 
 namespace quarn {
 
 namespace {
-SteadyMsClock g_steady;
-MsClock* g_clock = &g_steady;
-SteadyUsClock g_steadyUs;
-UsClock* g_usClock = &g_steadyUs;
+SteadyClock g_steady;
+Clock* g_clock = &g_steady;
 }  // namespace
 
-std::uint32_t SteadyMsClock::Now() {
-#ifdef _WIN32
-  return timeGetTime();
-#else
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now().time_since_epoch());
-  return static_cast<std::uint32_t>(ms.count());
-#endif
-}
-
-void SetClock(MsClock* clock) {
-  g_clock = clock ? clock : &g_steady;
-}
-MsClock& CurrentClock() {
-  return *g_clock;
-}
-std::uint32_t TimeGetTime() {
-  return g_clock->Now();
-}
-
-std::uint64_t SteadyUsClock::NowUs() {
+std::uint64_t SteadyClock::NowUs() {
   const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now().time_since_epoch());
   return static_cast<std::uint64_t>(us.count());
 }
 
-void SetUsClock(UsClock* clock) {
-  g_usClock = clock ? clock : &g_steadyUs;
+void SteadyClock::SleepUs(std::uint64_t us) {
+  std::this_thread::sleep_for(std::chrono::microseconds(us));
 }
-UsClock& CurrentUsClock() {
-  return *g_usClock;
+
+void SetClock(Clock* clock) {
+  g_clock = clock ? clock : &g_steady;
+}
+Clock& CurrentClock() {
+  return *g_clock;
+}
+
+std::uint32_t TimeGetTime() {
+  return static_cast<std::uint32_t>(g_clock->NowUs() / 1000);
 }
 std::uint64_t TimeGetTimeUs() {
-  return g_usClock->NowUs();
+  return g_clock->NowUs();
+}
+
+void DelayMs(std::uint32_t ms) {
+  if (ms == 0) return;
+  const std::uint32_t start = TimeGetTime();
+  for (;;) {
+    const auto elapsed = static_cast<std::uint32_t>(TimeGetTime() - start);
+    if (elapsed >= ms) return;
+    g_clock->SleepUs(std::uint64_t{ms - elapsed} * 1000);
+  }
+}
+
+void DelayUs(std::uint32_t us) {
+  if (us == 0) return;
+  const std::uint64_t start = TimeGetTimeUs();
+  for (;;) {
+    const std::uint64_t elapsed = TimeGetTimeUs() - start;
+    if (elapsed >= us) return;
+    g_clock->SleepUs(us - elapsed);
+  }
 }
 
 }  // namespace quarn

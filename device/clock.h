@@ -4,68 +4,49 @@
 
 namespace quarn {
 
-// The millisecond clock behind every wait and stopwatch: unsigned 32 bits,
-// wrapping at 2^32, replaceable so that tests can drive time and its wrap.
-class MsClock {
+// The clock behind every wait, stopwatch and time stamp: microseconds in 64
+// bits (they do not wrap in practice), replaceable so that tests can drive
+// time, and with it the millisecond clock's wrap, without real time passing.
+class Clock {
  public:
-  virtual ~MsClock() = default;
-  virtual std::uint32_t Now() = 0;
+  virtual ~Clock() = default;
+  virtual std::uint64_t NowUs() = 0;
+  // Returns after at least us microseconds and leaves the processor to
+  // others meanwhile; a test's clock moves on by us instead.
+  virtual void SleepUs(std::uint64_t us) = 0;
 };
 
-// The system's millisecond clock: timeGetTime on Windows, elsewhere
-// std::chrono::steady_clock truncated to 32 bits.
-class SteadyMsClock final : public MsClock {
+// std::chrono::steady_clock and std::this_thread::sleep_for.
+class SteadyClock final : public Clock {
  public:
-  std::uint32_t Now() override;
+  std::uint64_t NowUs() override;
+  void SleepUs(std::uint64_t us) override;
 };
 
 // The clock in use; nullptr restores the steady clock. Not owned.
-void SetClock(MsClock* clock);
-MsClock& CurrentClock();
+void SetClock(Clock* clock);
+Clock& CurrentClock();
 
-// One reading of the clock in use (the program's timeGetTime).
+// The program's timeGetTime: the clock in use in milliseconds, unsigned 32
+// bits, wrapping at 2^32.
 std::uint32_t TimeGetTime();
+std::uint64_t TimeGetTimeUs();
+
+// Minimum waits: they sleep until the clock has moved on by at least the
+// given time (the millisecond one by TimeGetTime). 0 returns at once.
+void DelayMs(std::uint32_t ms);
+void DelayUs(std::uint32_t us);
 
 // Installs a clock for a scope and puts back the one before on leaving.
 class ScopedClock {
  public:
-  explicit ScopedClock(MsClock* clock) : previous_(&CurrentClock()) { SetClock(clock); }
+  explicit ScopedClock(Clock* clock) : previous_(&CurrentClock()) { SetClock(clock); }
   ~ScopedClock() { SetClock(previous_); }
   ScopedClock(const ScopedClock&) = delete;
   ScopedClock& operator=(const ScopedClock&) = delete;
 
  private:
-  MsClock* previous_;
-};
-
-// The microsecond clock behind the short settle waits: 64 bits (it does not
-// wrap in practice), replaceable like the millisecond clock.
-class UsClock {
- public:
-  virtual ~UsClock() = default;
-  virtual std::uint64_t NowUs() = 0;
-};
-
-// Microseconds of std::chrono::steady_clock.
-class SteadyUsClock final : public UsClock {
- public:
-  std::uint64_t NowUs() override;
-};
-
-// The microsecond clock in use; nullptr restores the steady clock. Not owned.
-void SetUsClock(UsClock* clock);
-UsClock& CurrentUsClock();
-std::uint64_t TimeGetTimeUs();
-
-class ScopedUsClock {
- public:
-  explicit ScopedUsClock(UsClock* clock) : previous_(&CurrentUsClock()) { SetUsClock(clock); }
-  ~ScopedUsClock() { SetUsClock(previous_); }
-  ScopedUsClock(const ScopedUsClock&) = delete;
-  ScopedUsClock& operator=(const ScopedUsClock&) = delete;
-
- private:
-  UsClock* previous_;
+  Clock* previous_;
 };
 
 }  // namespace quarn

@@ -13,6 +13,11 @@ enum class OpenStatus {
   PermissionDenied,  // typically: the user is not in the dialout group
   NotSerial,         // exists, but is not a terminal device
   Failed,            // anything else
+  // The device opened, but refused its line settings; it stays held.
+  SettingsRefused,
+  // Ports that cannot carry the box, whatever the box does:
+  NoCts,    // the adapter reports no CTS (CDC-ACM)
+  NoBreak,  // the transmit line cannot be held in break, so the box gets no power
 };
 
 // Why a line call failed, as far as the driver can tell.
@@ -60,17 +65,9 @@ class LineDriver {
   // Reads the modem status bits (kStatusCts, kStatusDsr); false when the
   // status cannot be read (no such handle, no modem lines, device gone).
   virtual bool ModemStatus(int handle, unsigned* bits) = 0;
-  // Why the most recent line call that returned false failed.
+  // Why the most recent line call that returned false failed: the one
+  // place where a failure is classified (a pulled USB adapter is Gone).
   virtual LineFault LastFault() const { return LineFault::Failed; }
-
-  // True once a call on this handle failed because the device itself went
-  // away (a USB adapter pulled out; on POSIX EIO, ENXIO or ENODEV). The
-  // handle stays dead until it is closed; the device may open again later.
-  // Not a line operation: it asks the driver, not the device.
-  virtual bool Gone(int handle) const {
-    static_cast<void>(handle);
-    return false;
-  }
 };
 
 // Passes every call on to another driver. A wrapper that watches some calls
@@ -92,7 +89,6 @@ class ForwardingLineDriver : public LineDriver {
   bool SetBreak(int handle, bool on) override { return inner_.SetBreak(handle, on); }
   bool ModemStatus(int handle, unsigned* bits) override { return inner_.ModemStatus(handle, bits); }
   LineFault LastFault() const override { return inner_.LastFault(); }
-  bool Gone(int handle) const override { return inner_.Gone(handle); }
 
  protected:
   LineDriver& inner() { return inner_; }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
+#include <optional>
 #include <vector>
 
 #include "device/clock.h"
@@ -12,15 +12,8 @@ namespace quarn {
 
 namespace {
 
-LineDriver* g_driver = nullptr;
-int g_portHandle = 0;
-std::uint32_t g_stopwatchStart = 0;
-OpenStatus g_lastOpenStatus = OpenStatus::Ok;
-LineFault g_portFault = LineFault::None;
-std::map<std::string, std::uint32_t> g_settleByPort;
-std::uint32_t g_settleUs = 0;
-bool g_linesMoved = false;  // a line changed since the last status read
-StatusTally g_tally;
+// The pause after the break is set, so the box can power up.
+constexpr std::uint32_t kPowerUpMs = 100;
 
 std::string Trim(const std::string& text) {
   std::size_t begin = 0;
@@ -30,21 +23,6 @@ std::string Trim(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
-// Waits the settle time if a line changed since the last status read.
-void SettleBeforeStatus() {
-  if (!g_linesMoved) return;
-  g_linesMoved = false;
-  DelayUs(g_settleUs);
-}
-
-// Keeps the first failure of a line call on the held port.
-bool Noted(bool ok) {
-  if (!ok && g_portHandle != 0 && g_portFault == LineFault::None) {
-    g_portFault = g_driver->LastFault();
-  }
-  return ok;
-}
-
 // The device name ends at the colon, so "COM14:9600,N,8,1" names COM14 (a
 // system port on Windows); without a colon it is the first four characters.
 std::size_t DeviceNameLength(const std::string& settingsText) {
@@ -52,27 +30,10 @@ std::size_t DeviceNameLength(const std::string& settingsText) {
   return colon != std::string::npos ? colon : std::min<std::size_t>(settingsText.size(), 4);
 }
 
-// One status query, counted in the tally; false when unreadable.
-bool QueryStatus(unsigned* bits) {
-  ++g_tally.reads;
-  SettleBeforeStatus();
-  if (g_driver != nullptr && Noted(g_driver->ModemStatus(g_portHandle, bits))) return true;
-  ++g_tally.unreadable;
-  return false;
-}
-
 }  // namespace
 
-void SetLineDriver(LineDriver* driver) {
-  g_driver = driver;
-  g_portHandle = 0;
-  g_portFault = LineFault::None;
-  g_settleByPort.clear();
-  g_settleUs = 0;
-}
-
-LineDriver* CurrentLineDriver() {
-  return g_driver;
+std::string DeviceName(const std::string& settingsText) {
+  return settingsText.substr(0, DeviceNameLength(settingsText));
 }
 
 LineSettings ParseLineSettings(const std::string& settingsText) {
@@ -105,136 +66,99 @@ LineSettings ParseLineSettings(const std::string& settingsText) {
   return settings;
 }
 
-int OpenPort(const std::string& settingsText) {
-  ClosePort();
-  g_lastOpenStatus = OpenStatus::Ok;
-  g_portFault = LineFault::None;
-  if (g_driver == nullptr) {
-    g_lastOpenStatus = OpenStatus::Failed;
-    return 0;
-  }
-
+OpenStatus Port::Open(const std::string& settingsText, std::uint32_t settleUs) {
+  Close();
+  fault_ = LineFault::None;
+  tally_ = StatusTally{};
   OpenStatus why = OpenStatus::Failed;
-  const int handle = g_driver->Open(settingsText.substr(0, DeviceNameLength(settingsText)), &why);
+  const int handle = driver_.Open(DeviceName(settingsText), &why);
   if (handle <= 0) {
-    g_lastOpenStatus = why == OpenStatus::Ok ? OpenStatus::Failed : why;
-    return 0;
+    lastOpenStatus_ = why == OpenStatus::Ok ? OpenStatus::Failed : why;
+    return lastOpenStatus_;
   }
-  g_portHandle = handle;
-  const auto settle = g_settleByPort.find(settingsText.substr(0, 4));
-  g_settleUs = settle == g_settleByPort.end() ? 0 : settle->second;
-  g_linesMoved = false;
+  handle_ = handle;
+  settleUs_ = settleUs;
+  linesMoved_ = false;
 
-  // A refused configuration keeps the port held, without the rest state:
-  // the caller puts the lines at rest itself.
-  if (!g_driver->Configure(g_portHandle, ParseLineSettings(settingsText))) return 0;
-  if (!g_driver->SetTimeouts(g_portHandle)) return 0;
-
+  if (!driver_.Configure(handle_, ParseLineSettings(settingsText)) ||
+      !driver_.SetTimeouts(handle_)) {
+    lastOpenStatus_ = OpenStatus::SettingsRefused;
+    return lastOpenStatus_;
+  }
   // The box draws its power from the break; give it time to come up.
   SetBreak(true);
-  DelayMs(100);
+  DelayMs(kPowerUpMs);
   SetDtr(false);
   SetRts(false);
-  return g_portHandle;
+  lastOpenStatus_ = OpenStatus::Ok;
+  return lastOpenStatus_;
 }
 
-void ClosePort() {
-  if (g_portHandle != 0 && g_driver != nullptr) g_driver->Close(g_portHandle);
-  g_portHandle = 0;
+void Port::Close() {
+  if (handle_ != 0) driver_.Close(handle_);
+  handle_ = 0;
+  settleUs_ = 0;
 }
 
-bool PortIsOpen() {
-  return g_portHandle != 0;
-}
-int PortHandle() {
-  return g_portHandle;
-}
-OpenStatus LastOpenStatus() {
-  return g_lastOpenStatus;
-}
-LineFault PortFault() {
-  return g_portFault;
+bool Port::Noted(bool ok) {
+  if (!ok && handle_ != 0 && fault_ == LineFault::None) fault_ = driver_.LastFault();
+  return ok;
 }
 
-void SetPortSettleUs(const std::string& portName, std::uint32_t us) {
-  g_settleByPort[portName] = us;
-}
-std::uint32_t SettleUs() {
-  return g_settleUs;
+void Port::SetRts(bool on) {
+  linesMoved_ = true;
+  Noted(driver_.SetRts(handle_, on));
 }
 
-void SetRts(bool on) {
-  g_linesMoved = true;
-  if (g_driver != nullptr) Noted(g_driver->SetRts(g_portHandle, on));
+void Port::SetDtr(bool on) {
+  linesMoved_ = true;
+  Noted(driver_.SetDtr(handle_, on));
 }
 
-void SetDtr(bool on) {
-  g_linesMoved = true;
-  if (g_driver != nullptr) Noted(g_driver->SetDtr(g_portHandle, on));
+void Port::SetBreak(bool on) {
+  linesMoved_ = true;
+  Noted(driver_.SetBreak(handle_, on));
 }
 
-void SetBreak(bool on) {
-  g_linesMoved = true;
-  if (g_driver != nullptr) Noted(g_driver->SetBreak(g_portHandle, on));
+bool Port::QueryStatus(unsigned* bits) {
+  ++tally_.reads;
+  if (linesMoved_) {
+    linesMoved_ = false;
+    DelayUs(settleUs_);
+  }
+  if (Noted(driver_.ModemStatus(handle_, bits))) return true;
+  ++tally_.unreadable;
+  return false;
 }
 
-int ReadCts() {
+int Port::ReadCts() {
   unsigned bits = 0;
   if (!QueryStatus(&bits)) return 0;
   return (bits & kStatusCts) != 0 ? 1 : 0;
 }
 
-int ReadDsr() {
+int Port::ReadDsr() {
   // Unreadable status counts as ready, so a cycle without a port does not
-  // busy-wait for a signal that cannot come.
+  // wait for a signal that cannot come.
   unsigned bits = 0;
   if (!QueryStatus(&bits)) return 1;
   if ((bits & kStatusDsr) == 0) return 0;
-  ++g_tally.ready;
+  ++tally_.ready;
   return 1;
 }
 
-bool PortGone() {
-  return g_portHandle != 0 && g_driver != nullptr && g_driver->Gone(g_portHandle);
-}
-
-StatusTally TakeStatusTally() {
-  const StatusTally tally = g_tally;
-  g_tally = StatusTally{};
+StatusTally Port::TakeStatusTally() {
+  const StatusTally tally = tally_;
+  tally_ = StatusTally{};
   return tally;
 }
 
-void DelayMs(std::uint32_t ms) {
-  const std::uint32_t start = TimeGetTime();
-  while (static_cast<std::uint32_t>(TimeGetTime() - start) < ms) {
-  }
+void Port::StartStopwatch() {
+  stopwatchStart_ = TimeGetTime();
 }
 
-void DelayUs(std::uint32_t us) {
-  if (us == 0) return;
-  const std::uint64_t start = TimeGetTimeUs();
-  while (TimeGetTimeUs() - start < us) {
-  }
-}
-
-void StartStopwatch() {
-  g_stopwatchStart = TimeGetTime();
-}
-
-std::uint32_t StopwatchMs() {
-  return static_cast<std::uint32_t>(TimeGetTime() - g_stopwatchStart);
-}
-
-ScopedLineDriver::ScopedLineDriver(LineDriver* driver, MsClock* clock)
-    : previousDriver_(CurrentLineDriver()), previousClock_(&CurrentClock()), clockSet_(clock) {
-  if (clock) SetClock(clock);
-  SetLineDriver(driver);
-}
-
-ScopedLineDriver::~ScopedLineDriver() {
-  ClosePort();
-  SetLineDriver(previousDriver_);
-  if (clockSet_) SetClock(previousClock_);
+std::uint32_t Port::StopwatchMs() const {
+  return static_cast<std::uint32_t>(TimeGetTime() - stopwatchStart_);
 }
 
 }  // namespace quarn

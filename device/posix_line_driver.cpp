@@ -86,12 +86,6 @@ bool SetModemLine(int fd, int line, bool on) {
 
 }  // namespace
 
-bool DeviceVanished(int error) {
-  // EIO: the tty was hung up under us (USB disconnect); ENXIO, ENODEV: the
-  // driver behind the node is gone.
-  return error == EIO || error == ENXIO || error == ENODEV;
-}
-
 PosixLineDriver::PosixLineDriver() {
   MapPort("COM1", "/dev/ttyS0");
   MapPort("COM2", "/dev/ttyS1");
@@ -238,18 +232,14 @@ bool PosixLineDriver::SetTimeouts(int handle) {
 
 void PosixLineDriver::Close(int handle) {
   if (open_.erase(handle) == 0) return;
-  gone_.erase(handle);
   // Exclusive mode can outlive the descriptor (a pseudo-terminal whose master
   // stays open); give it up explicitly.
   ioctl(handle, TIOCNXCL);
   ::close(handle);
 }
 
-bool PosixLineDriver::Noted(int handle, bool ok) {
-  if (!ok) {
-    lastFault_ = FaultFromErrno(errno);
-    if (lastFault_ == LineFault::Gone) gone_.insert(handle);
-  }
+bool PosixLineDriver::Noted(bool ok) {
+  if (!ok) lastFault_ = FaultFromErrno(errno);
   return ok;
 }
 
@@ -260,30 +250,26 @@ bool PosixLineDriver::NotOurs() {
 
 bool PosixLineDriver::SetRts(int handle, bool on) {
   if (!open_.contains(handle)) return NotOurs();
-  return Noted(handle, SetModemLine(handle, TIOCM_RTS, on));
+  return Noted(SetModemLine(handle, TIOCM_RTS, on));
 }
 
 bool PosixLineDriver::SetDtr(int handle, bool on) {
   if (!open_.contains(handle)) return NotOurs();
-  return Noted(handle, SetModemLine(handle, TIOCM_DTR, on));
+  return Noted(SetModemLine(handle, TIOCM_DTR, on));
 }
 
 bool PosixLineDriver::SetBreak(int handle, bool on) {
   if (!open_.contains(handle)) return NotOurs();
-  return Noted(handle, ioctl(handle, on ? TIOCSBRK : TIOCCBRK) == 0);
+  return Noted(ioctl(handle, on ? TIOCSBRK : TIOCCBRK) == 0);
 }
 
 bool PosixLineDriver::ModemStatus(int handle, unsigned* bits) {
   if (!open_.contains(handle)) return NotOurs();
   int lines = 0;
-  if (!Noted(handle, ioctl(handle, TIOCMGET, &lines) == 0)) return false;
+  if (!Noted(ioctl(handle, TIOCMGET, &lines) == 0)) return false;
   *bits =
       ((lines & TIOCM_CTS) != 0 ? kStatusCts : 0u) | ((lines & TIOCM_DSR) != 0 ? kStatusDsr : 0u);
   return true;
-}
-
-bool PosixLineDriver::Gone(int handle) const {
-  return gone_.contains(handle);
 }
 
 }  // namespace quarn

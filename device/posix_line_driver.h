@@ -8,10 +8,6 @@
 
 namespace quarn {
 
-// Whether a failed call's errno means that the device itself is gone (a USB
-// adapter pulled out) rather than that the call was refused.
-bool DeviceVanished(int error);
-
 // Real serial ports through termios and ioctl: one system call per line
 // operation. "COM1".."COM3" name /dev/ttyS0../dev/ttyS2 unless mapped.
 class PosixLineDriver final : public LineDriver {
@@ -32,12 +28,10 @@ class PosixLineDriver final : public LineDriver {
   bool SetBreak(int handle, bool on) override;
   bool ModemStatus(int handle, unsigned* bits) override;
   LineFault LastFault() const override { return lastFault_; }
-  bool Gone(int handle) const override;
 
  private:
-  // Passes ok through; on failure keeps why (from errno) for LastFault, and
-  // a vanished device's handle for Gone.
-  bool Noted(int handle, bool ok);
+  // Passes ok through; on failure keeps why (from errno) for LastFault.
+  bool Noted(bool ok);
   bool NotOurs();
 
   std::map<std::string, std::string> paths_;
@@ -45,8 +39,6 @@ class PosixLineDriver final : public LineDriver {
   // touching the descriptor (handle 0 is standard input).
   std::set<int> open_;
   LineFault lastFault_ = LineFault::None;
-  // Open handles whose device has vanished.
-  std::set<int> gone_;
 };
 
 }  // namespace quarn

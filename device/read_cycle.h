@@ -5,12 +5,14 @@
 
 namespace quarn {
 
-// One read cycle: four address bits out on RTS, ten result bits in on CTS,
-// clocked by DTR, then up to 3 ms for DSR.
-std::uint16_t ReadChannel(int address);
+class Port;
+
+// One read cycle on the port: four address bits out on RTS, ten result bits
+// in on CTS, clocked by DTR, then up to 3 ms for DSR.
+std::uint16_t ReadChannel(Port& port, int address);
 
 // The read sequence: address 0 (discarded), then 1..6. Element k (1..6) holds
 // the raw reading of reading index k, i.e. terminal k + 1; element 0 is 0.
-std::array<int, 7> ReadSequence();
+std::array<int, 7> ReadSequence(Port& port);
 
 }  // namespace quarn

@@ -113,13 +113,6 @@ SimulatedBoxDriver::Box* SimulatedBoxDriver::Alive(int handle) {
   return nullptr;
 }
 
-bool SimulatedBoxDriver::Gone(int handle) const {
-  for (const auto& [name, box] : boxes_) {
-    if (handle > 0 && box.handle == handle) return box.dead;
-  }
-  return false;
-}
-
 bool SimulatedBoxDriver::Powered(Box& box) {
   if (box.brk && !box.poweredUp &&
       static_cast<std::uint32_t>(TimeGetTime() - box.breakSince) >= kPowerUpMs) {

@@ -32,13 +32,13 @@ class SimulatedBoxDriver final : public LineDriver {
   // Milliseconds the box keeps DSR low after a cycle (0: ready at once).
   void SetConversionMs(std::uint32_t ms);
   // Like a CH34x or PL2303 adapter: the status reaches the program only
-  // every us microseconds (by the microsecond clock), and a status read gives
+  // every us microseconds (by the clock in use), and a status read gives
   // the last report. 0: every read sees the lines as they are.
   void SetCachedStatusUs(std::uint32_t us);
   std::uint32_t CachedStatusUs() const { return cachedStatusUs_; }
   // Port names that fail to open, to model a missing device. A port made
   // missing while open is a pulled USB adapter: its handle is dead (every
-  // call fails, Gone) until closed, and it opens again once back.
+  // call fails, LastFault Gone) until closed, and it opens again once back.
   void SetMissing(const std::string& deviceName, bool missing);
   // Microseconds every line operation takes (0: none). A USB serial adapter
   // spends about 1000 on each control transfer; a motherboard port a few.
@@ -61,7 +61,6 @@ class SimulatedBoxDriver final : public LineDriver {
   bool SetBreak(int handle, bool on) override;
   bool ModemStatus(int handle, unsigned* bits) override;
   LineFault LastFault() const override { return lastFault_; }
-  bool Gone(int handle) const override;
 
  private:
   // One box on the far end of one port, seen from the box's side.

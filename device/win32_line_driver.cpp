@@ -178,7 +178,6 @@ void Win32LineDriver::Close(int handle) {
   if (it == open_.end()) return;
   CloseHandle(it->second);
   open_.erase(it);
-  gone_.erase(handle);
 }
 
 bool Win32LineDriver::SetRts(int handle, bool on) {
@@ -197,7 +196,7 @@ bool Win32LineDriver::ModemStatus(int handle, unsigned* bits) {
   HANDLE port = Find(handle);
   if (port == nullptr) return NotOurs();
   DWORD status = 0;
-  if (!Noted(handle, GetCommModemStatus(port, &status) != FALSE)) return false;
+  if (!Noted(GetCommModemStatus(port, &status) != FALSE)) return false;
   *bits =
       ((status & MS_CTS_ON) != 0 ? kStatusCts : 0u) | ((status & MS_DSR_ON) != 0 ? kStatusDsr : 0u);
   return true;
@@ -211,14 +210,11 @@ void* Win32LineDriver::Find(int handle) const {
 bool Win32LineDriver::Escape(int handle, unsigned long function) {
   HANDLE port = Find(handle);
   if (port == nullptr) return NotOurs();
-  return Noted(handle, EscapeCommFunction(port, function) != FALSE);
+  return Noted(EscapeCommFunction(port, function) != FALSE);
 }
 
-bool Win32LineDriver::Noted(int handle, bool ok) {
-  if (!ok) {
-    lastFault_ = LineFaultFromWindowsError(GetLastError());
-    if (lastFault_ == LineFault::Gone) gone_.insert(handle);
-  }
+bool Win32LineDriver::Noted(bool ok) {
+  if (!ok) lastFault_ = LineFaultFromWindowsError(GetLastError());
   return ok;
 }
 

@@ -2,7 +2,6 @@
 
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "device/line_driver.h"
@@ -34,7 +33,6 @@ class Win32LineDriver final : public LineDriver {
   bool SetBreak(int handle, bool on) override;
   bool ModemStatus(int handle, unsigned* bits) override;
   LineFault LastFault() const override { return lastFault_; }
-  bool Gone(int handle) const override { return gone_.contains(handle); }
 
  private:
   // The system handle behind one of ours, or nullptr; void* keeps
@@ -42,15 +40,14 @@ class Win32LineDriver final : public LineDriver {
   void* Find(int handle) const;
   bool Escape(int handle, unsigned long function);
   // Passes ok through; on failure keeps why (from GetLastError) for
-  // LastFault, and a vanished device's handle for Gone.
-  bool Noted(int handle, bool ok);
+  // LastFault.
+  bool Noted(bool ok);
   bool NotOurs();
 
   std::map<std::string, std::string> names_;
   std::map<int, void*> open_;
   int nextHandle_ = 1;
   LineFault lastFault_ = LineFault::None;
-  std::set<int> gone_;
 };
 
 // The number of a port name ("COM14", any case) or nullopt: no number, a

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/cli/port_options.h"
 #include "app/cli/read_support.h"
@@ -17,8 +18,7 @@
 #include "app/cli/run_window.h"
 #include "app/cli/shown_text.h"
 #include "app/window/settings.h"
-#include "device/port.h"
-#include "device/read_cycle.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 #include "device/system_line_driver.h"
 #include "device/terminals.h"
@@ -290,23 +290,48 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
 
 }  // namespace
 
-int ReportLineFault(const std::string& port, LineFault fault, std::ostream& err) {
+std::string Kept(std::uint64_t samples) {
+  if (samples == 0) return "";
+  return "; the " + std::to_string(samples) + (samples == 1 ? " sample" : " samples") +
+         " before are kept";
+}
+
+namespace {
+
+// A line call that failed makes the readings worthless, whatever they show.
+int ReportLineFault(const std::string& port, LineFault fault, std::optional<std::uint64_t> kept,
+                    std::ostream& err) {
   switch (fault) {
     case LineFault::Gone:
-      err << "quarn610: " << port
-          << " went away during the reading (was the adapter unplugged?); no readings\n";
+      if (kept) {
+        err << "quarn610: " << port << " is gone: the device vanished" << Kept(*kept) << "\n";
+      } else {
+        err << "quarn610: " << port
+            << " went away during the reading (was the adapter unplugged?); no readings\n";
+      }
       return kExitNotFound;
     case LineFault::NoModemLines:
-      err << "quarn610: the modem lines of " << port
-          << " cannot be switched or read: it has none to carry the box\n";
+      if (kept) {
+        err << "quarn610: the status lines of " << port
+            << " cannot be read: it has no modem lines to carry the box" << Kept(*kept) << "\n";
+      } else {
+        err << "quarn610: the modem lines of " << port
+            << " cannot be switched or read: it has none to carry the box\n";
+      }
       return kExitNotAnswering;
     case LineFault::None:
     case LineFault::Failed:
       break;
   }
-  err << "quarn610: a line call on " << port << " failed during the reading; no readings\n";
+  if (kept) {
+    err << "quarn610: a line call on " << port << " failed" << Kept(*kept) << "\n";
+  } else {
+    err << "quarn610: a line call on " << port << " failed during the reading; no readings\n";
+  }
   return kExitFailed;
 }
+
+}  // namespace
 
 int ReportOpenFailure(const std::string& port, OpenStatus why, std::ostream& err) {
   switch (why) {
@@ -325,6 +350,19 @@ int ReportOpenFailure(const std::string& port, OpenStatus why, std::ostream& err
     case OpenStatus::NotSerial:
       err << "quarn610: " << port << " is not a serial device\n";
       return kExitNotSerial;
+    case OpenStatus::SettingsRefused:
+      err << "quarn610: " << port << " refused the line settings 9600,N,8,1\n";
+      return kExitFailed;
+    case OpenStatus::NoCts:
+      err << "quarn610: " << port
+          << " cannot carry the box: it reports no CTS (a CDC-ACM device; use an adapter with an\n"
+             "FTDI, CP210x, CH340 or PL2303 chip)\n";
+      return kExitNotSerial;
+    case OpenStatus::NoBreak:
+      err << "quarn610: " << port
+          << " cannot carry the box: its driver refuses to hold the transmit line in break,\n"
+             "and the box takes its power from the break\n";
+      return kExitNotSerial;
     case OpenStatus::Ok:
     case OpenStatus::Failed:
       break;
@@ -333,45 +371,45 @@ int ReportOpenFailure(const std::string& port, OpenStatus why, std::ostream& err
   return kExitFailed;
 }
 
-int OpenForTheBox(const CarryGuard& guard, const std::string& port, const std::string& description,
+int OpenForTheBox(BoxLink& link, const std::string& port, const std::string& description,
                   std::ostream& err) {
-  if (OpenPort(port + ":9600,N,8,1") > 0) return kExitOk;
-  if (guard.LastRefusal() != Refusal::None) {
-    return ReportRefusal(description, guard.LastRefusal(), err);
-  }
-  if (!PortIsOpen()) return ReportOpenFailure(description, LastOpenStatus(), err);
-  err << "quarn610: " << description << " refused the line settings 9600,N,8,1\n";
-  return kExitFailed;
+  const OpenStatus why = link.Open(port + ":9600,N,8,1");
+  return why == OpenStatus::Ok ? kExitOk : ReportOpenFailure(description, why, err);
 }
 
-int CheckReading(const StatusWatch& watch, const std::string& description, std::ostream& err) {
-  if (PortFault() != LineFault::None) return ReportLineFault(description, PortFault(), err);
-  if (!watch.SawDsr()) {
+int CheckReading(const BoxReading& reading, LineFault fault, const std::string& description,
+                 std::optional<std::uint64_t> kept, std::ostream& err) {
+  if (reading.status == ReadingStatus::Gone) fault = LineFault::Gone;
+  if (fault != LineFault::None) return ReportLineFault(description, fault, kept, err);
+  if (reading.Answered()) return kExitOk;
+  if (kept && *kept > 0) {
+    err << "quarn610: the box on " << description
+        << " stopped answering (no ready signal on DSR during a whole reading)" << Kept(*kept)
+        << "\n";
+  } else {
     err << "quarn610: the box on " << description
         << " is not answering (it never signalled ready on DSR); check that it is plugged\n"
            "into this port\n";
-    return kExitNotAnswering;
   }
-  return kExitOk;
+  return kExitNotAnswering;
 }
 
-int ReadCommand(LineDriver& driver, const std::string& port, const std::string& description,
+int ReadCommand(BoxLink& link, const std::string& port, const std::string& description,
                 std::ostream& out, std::ostream& err, const PortPlan& plan) {
   if (plan.adapter.kind == AdapterKind::NoCts) {
-    return ReportRefusal(description, Refusal::NoCts, err);
+    return ReportOpenFailure(description, OpenStatus::NoCts, err);
   }
-  StatusWatch watch(driver);
-  CarryGuard guard(watch);
-  const ScopedLineDriver link(&guard);
-  SetPortSettleUs(port, plan.settleUs);
-
-  if (const int code = OpenForTheBox(guard, port, description, err); code != kExitOk) return code;
-  const auto readings = ReadSequence();
-  SetBreak(false);  // leave the box unpowered, as closing the window does
-  if (const int code = CheckReading(watch, description, err); code != kExitOk) return code;
+  const ClosedAtEnd closed(link);
+  if (const int code = OpenForTheBox(link, port, description, err); code != kExitOk) return code;
+  const BoxReading reading = link.Read();
+  link.ReleaseBreak();  // leave the box unpowered, as closing the window does
+  if (const int code = CheckReading(reading, link.Fault(), description, std::nullopt, err);
+      code != kExitOk) {
+    return code;
+  }
 
   for (const Terminal& terminal : kTerminals) {
-    const int raw = readings[static_cast<std::size_t>(terminal.readingIndex)];
+    const int raw = reading.values.Terminal(terminal.number);
     char head[32];
     std::snprintf(head, sizeof head, "%-8s  %4d  ", terminal.longName, raw);
     out << head << VoltsText(RawToVolts(terminal.number, raw), 6, true) << " V\n";
@@ -441,15 +479,16 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
     return plan;
   };
+  // Keeps the box off ports that cannot carry it, whoever reads it.
+  CarryGuard guard(*driver);
   if (!cl.read && !cl.doctor && !cl.record) {
-    CarryGuard guard(*driver);
-    const ScopedLineDriver link(&guard);
+    auto link = std::make_unique<LineLink>(guard);
     for (const char* port : {"COM1", "COM2", "COM3"}) {
       const PortPlan plan = planFor(port);
       if (plan.adapter.kind == AdapterKind::NoCts) guard.RefuseNoCts(port);
-      SetPortSettleUs(port, plan.settleUs);
+      link->SetSettleUs(port, plan.settleUs);
     }
-    return RunWindow(WindowOptions{settingsFile, cl.displayNamed}, argc, argv);
+    return RunWindow(WindowOptions{settingsFile, cl.displayNamed}, std::move(link), argc, argv);
   }
 
   std::string port = cl.readPort;
@@ -469,11 +508,12 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
   const std::string description = system != nullptr
                                       ? port + " (" + Shown(system->DevicePath(port)) + ")"
                                       : port + " (simulated box)";
-  if (cl.doctor) return DoctorCommand(*driver, port, description, planFor(port), out, err);
-  if (cl.record) {
-    return RunRecordCommand(*driver, port, description, cl.recordOptions, out, err, planFor(port));
-  }
-  return ReadCommand(*driver, port, description, out, err, planFor(port));
+  const PortPlan plan = planFor(port);
+  LineLink link(guard);
+  link.SetSettleUs(port, plan.settleUs);
+  if (cl.doctor) return DoctorCommand(link, port, description, plan, out, err);
+  if (cl.record) return RunRecordCommand(link, port, description, cl.recordOptions, out, err, plan);
+  return ReadCommand(link, port, description, out, err, plan);
 }
 
 }  // namespace quarn

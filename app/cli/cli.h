@@ -25,7 +25,7 @@ int RunQuarn610(int argc, char** argv);
 // The same, with the program's output and messages going to the given streams.
 int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err);
 
-class LineDriver;
+class BoxLink;
 
 // What the program knows of a port before it opens it, and the settle time
 // it reads it with.
@@ -35,15 +35,15 @@ struct PortPlan {
   std::string settleFrom = "the adapter's rule";  // where settleUs came from
 };
 
-// The read command on a driver: opens `port` ("COM2"), runs one read sequence
-// and prints one line per terminal, or a message naming `description` on err.
-// Installs the driver for its duration and leaves no driver installed.
-int ReadCommand(LineDriver& driver, const std::string& port, const std::string& description,
+// The read command on a link: opens `port` ("COM2"), takes one reading and
+// prints one line per terminal, or a message naming `description` on err.
+// The plan refuses a port that cannot carry the box. Leaves the link closed.
+int ReadCommand(BoxLink& link, const std::string& port, const std::string& description,
                 std::ostream& out, std::ostream& err, const PortPlan& plan = {});
 
 // The doctor command: what the adapter behind `port` can do, how long its
 // line calls take, and whether the box answers through it. Exit codes as read.
-int DoctorCommand(LineDriver& driver, const std::string& port, const std::string& description,
+int DoctorCommand(BoxLink& link, const std::string& port, const std::string& description,
                   const PortPlan& plan, std::ostream& out, std::ostream& err);
 
 }  // namespace quarn

@@ -1,15 +1,11 @@
-#include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "app/cli/cli.h"
 #include "app/cli/read_support.h"
 #include "device/clock.h"
-#include "device/port.h"
-#include "device/read_cycle.h"
 
 namespace quarn {
 
@@ -27,19 +23,6 @@ std::string Ms(std::uint64_t us) {
 
 std::string Interval(std::uint32_t us) {
   return us % 1000 == 0 ? std::to_string(us / 1000) + " ms" : std::to_string(us) + " µs";
-}
-
-// The median time of one call, in microseconds.
-std::uint64_t MedianUs(const std::function<void()>& call) {
-  std::vector<std::uint64_t> times;
-  times.reserve(kSamples);
-  for (int i = 0; i < kSamples; ++i) {
-    const std::uint64_t start = TimeGetTimeUs();
-    call();
-    times.push_back(TimeGetTimeUs() - start);
-  }
-  std::nth_element(times.begin(), times.begin() + kSamples / 2, times.end());
-  return times[kSamples / 2];
 }
 
 struct Abilities {
@@ -110,7 +93,8 @@ void DescribeAdapter(const AdapterInfo& adapter, std::ostream& out) {
   out << "Usable:   " << can.usable << "\n";
 }
 
-std::string VerdictOf(int code, const std::string& description, const AdapterInfo& adapter) {
+std::string VerdictOf(int code, LineFault fault, const std::string& description,
+                      const AdapterInfo& adapter) {
   switch (code) {
     case kExitOk:
       return adapter.kind == AdapterKind::Unknown
@@ -118,7 +102,7 @@ std::string VerdictOf(int code, const std::string& description, const AdapterInf
                        "; with an unknown driver, check the readings against a known voltage"
                  : "usable: the box answered on " + description;
     case kExitNotAnswering:
-      return PortFault() == LineFault::NoModemLines
+      return fault == LineFault::NoModemLines
                  ? description + " cannot carry the box: it has no modem lines"
                  : "no box answered on " + description;
     case kExitNotSerial:
@@ -130,64 +114,38 @@ std::string VerdictOf(int code, const std::string& description, const AdapterInf
 
 }  // namespace
 
-int ReportRefusal(const std::string& port, Refusal why, std::ostream& err) {
-  switch (why) {
-    case Refusal::NoCts:
-      err << "quarn610: " << port
-          << " cannot carry the box: it reports no CTS (a CDC-ACM device; use an adapter with an\n"
-             "FTDI, CP210x, CH340 or PL2303 chip)\n";
-      return kExitNotSerial;
-    case Refusal::NoBreak:
-      err << "quarn610: " << port
-          << " cannot carry the box: its driver refuses to hold the transmit line in break,\n"
-             "and the box takes its power from the break\n";
-      return kExitNotSerial;
-    case Refusal::None:
-      break;
-  }
-  return kExitOk;
-}
-
-int DoctorCommand(LineDriver& driver, const std::string& port, const std::string& description,
+int DoctorCommand(BoxLink& link, const std::string& port, const std::string& description,
                   const PortPlan& plan, std::ostream& out, std::ostream& err) {
   out << "Port:     " << description << "\n";
   DescribeAdapter(plan.adapter, out);
+  LineFault fault = LineFault::None;
   const auto finish = [&](int code) {
-    out << "Verdict:  " << VerdictOf(code, description, plan.adapter) << "\n";
+    out << "Verdict:  " << VerdictOf(code, fault, description, plan.adapter) << "\n";
     out << "Settings: " << description << ", settle " << plan.settleUs << " µs (" << plan.settleFrom
         << ")\n";
     return code;
   };
   if (plan.adapter.kind == AdapterKind::NoCts) {
-    return finish(ReportRefusal(description, Refusal::NoCts, err));
+    return finish(ReportOpenFailure(description, OpenStatus::NoCts, err));
   }
 
-  StatusWatch watch(driver);
-  CarryGuard guard(watch);
-  const ScopedLineDriver link(&guard);
-  SetPortSettleUs(port, plan.settleUs);
-  if (const int code = OpenForTheBox(guard, port, description, err); code != kExitOk) {
+  const ClosedAtEnd closed(link);
+  if (const int code = OpenForTheBox(link, port, description, err); code != kExitOk) {
     return finish(code);
   }
+  if (const std::optional<LineCallTimes> times = link.TimeLineCalls(kSamples)) {
+    out << "Line calls (median of " << kSamples << "): RTS " << Ms(times->rtsUs) << ", DTR "
+        << Ms(times->dtrUs) << ", break " << Ms(times->breakUs) << ", status "
+        << Ms(times->statusUs) << "\n";
+  }
 
-  // Calls that leave the lines as the open left them (break on, DTR and RTS
-  // off): the box sees no clock edge and keeps its power.
-  ReadCts();  // takes any settle wait owed to the open
-  const std::uint64_t rts = MedianUs([] { SetRts(false); });
-  const std::uint64_t dtr = MedianUs([] { SetDtr(false); });
-  const std::uint64_t brk = MedianUs([] { SetBreak(true); });
-  ReadCts();
-  const std::uint64_t status = MedianUs([] { ReadCts(); });
-  out << "Line calls (median of " << kSamples << "): RTS " << Ms(rts) << ", DTR " << Ms(dtr)
-      << ", break " << Ms(brk) << ", status " << Ms(status) << "\n";
-
-  watch.Forget();  // only the reading tells whether the box answers
   const std::uint64_t start = TimeGetTimeUs();
-  ReadSequence();
-  const std::uint64_t reading = TimeGetTimeUs() - start;
-  SetBreak(false);
-  out << "One reading: " << Ms(reading) << " (7 read cycles, settle " << plan.settleUs << " µs)\n";
-  return finish(CheckReading(watch, description, err));
+  const BoxReading reading = link.Read();
+  const std::uint64_t took = TimeGetTimeUs() - start;
+  link.ReleaseBreak();
+  out << "One reading: " << Ms(took) << " (7 read cycles, settle " << plan.settleUs << " µs)\n";
+  fault = link.Fault();
+  return finish(CheckReading(reading, fault, description, std::nullopt, err));
 }
 
 }  // namespace quarn

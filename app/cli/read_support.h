@@ -1,48 +1,46 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
-#include "device/adapter.h"
-#include "device/line_driver.h"
+#include "device/box_link.h"
 
 namespace quarn {
 
-// What read and doctor share: watching the box answer and the messages for
-// what went wrong. Each Report function writes its message to err and returns
-// the exit code.
+// What read, record and doctor share: opening the box's port, the verdict on
+// a reading and the messages for what went wrong. Each Report function
+// writes its message to err and returns the exit code.
 
-// Passes every call through and notes whether a status read showed DSR, so
-// a silent box can be told from one that answered.
-class StatusWatch final : public ForwardingLineDriver {
+// Why the port could not be opened, or why it cannot carry the box.
+int ReportOpenFailure(const std::string& port, OpenStatus why, std::ostream& err);
+
+// Opens port ("COM2") on the link for the box; kExitOk, or the exit code
+// after saying why not.
+int OpenForTheBox(BoxLink& link, const std::string& port, const std::string& description,
+                  std::ostream& err);
+
+// After a reading: kExitOk if the box answered and no line call failed (fault:
+// the link's, which may have failed since the reading), or the exit code
+// after saying why the reading is worthless. Without `kept` in read's words;
+// with it in record's, which tell how many samples were kept before.
+int CheckReading(const BoxReading& reading, LineFault fault, const std::string& description,
+                 std::optional<std::uint64_t> kept, std::ostream& err);
+
+// "; the 3 samples before are kept", or nothing before the first sample.
+std::string Kept(std::uint64_t samples);
+
+// Closes the link when a command is done with it, whatever way it ends.
+class ClosedAtEnd {
  public:
-  using ForwardingLineDriver::ForwardingLineDriver;
-
-  bool SawDsr() const { return sawDsr_; }
-  void Forget() { sawDsr_ = false; }
-
-  bool ModemStatus(int handle, unsigned* bits) override {
-    const bool ok = inner().ModemStatus(handle, bits);
-    if (ok && (*bits & kStatusDsr) != 0) sawDsr_ = true;
-    return ok;
-  }
+  explicit ClosedAtEnd(BoxLink& link) : link_(link) {}
+  ~ClosedAtEnd() { link_.Close(); }
+  ClosedAtEnd(const ClosedAtEnd&) = delete;
+  ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
 
  private:
-  bool sawDsr_ = false;
+  BoxLink& link_;
 };
-
-int ReportOpenFailure(const std::string& port, OpenStatus why, std::ostream& err);
-// A line call that failed makes the readings worthless, whatever they show.
-int ReportLineFault(const std::string& port, LineFault fault, std::ostream& err);
-// A port that cannot carry the box.
-int ReportRefusal(const std::string& port, Refusal why, std::ostream& err);
-
-// Opens port ("COM2") through the guard installed as the line driver;
-// kExitOk, or the exit code after saying why not.
-int OpenForTheBox(const CarryGuard& guard, const std::string& port, const std::string& description,
-                  std::ostream& err);
-// After a reading: kExitOk if the box answered and every line call went
-// through, or the exit code after saying why the readings are worthless.
-int CheckReading(const StatusWatch& watch, const std::string& description, std::ostream& err);
 
 }  // namespace quarn

@@ -11,6 +11,7 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -24,9 +25,7 @@
 #include "app/cli/record_output.h"
 #include "app/cli/record_schedule.h"
 #include "app/cli/shown_text.h"
-#include "device/line_driver.h"
-#include "device/port.h"
-#include "device/read_cycle.h"
+#include "device/box_link.h"
 #include "device/whole_number.h"
 
 namespace quarn {
@@ -38,74 +37,11 @@ constexpr std::uint32_t kMaxIntervalMs = 86'400'000;
 // scrolls 50 lines a second costs more than the recording.
 constexpr std::uint64_t kProgressEveryMs = 250;
 
-// Passes every call on and notes what the device showed: why the first call
-// that failed failed, and whether the box signalled ready on DSR since the
-// last BeginReading.
-class LinkWatch final : public ForwardingLineDriver {
- public:
-  using ForwardingLineDriver::ForwardingLineDriver;
-
-  void BeginReading() { sawDsr_ = false; }
-  bool SawDsr() const { return sawDsr_; }
-  LineFault Fault() const { return fault_; }
-
-  bool SetRts(int handle, bool on) override { return Note(inner().SetRts(handle, on)); }
-  bool SetDtr(int handle, bool on) override { return Note(inner().SetDtr(handle, on)); }
-  bool SetBreak(int handle, bool on) override { return Note(inner().SetBreak(handle, on)); }
-  bool ModemStatus(int handle, unsigned* bits) override {
-    if (!Note(inner().ModemStatus(handle, bits))) return false;
-    if ((*bits & kStatusDsr) != 0) sawDsr_ = true;
-    return true;
-  }
-
- private:
-  bool Note(bool ok) {
-    if (!ok && fault_ == LineFault::None) fault_ = inner().LastFault();
-    return ok;
-  }
-
-  bool sawDsr_ = false;
-  LineFault fault_ = LineFault::None;
-};
-
-std::string Kept(std::uint64_t samples) {
-  if (samples == 0) return "";
-  return "; the " + std::to_string(samples) + (samples == 1 ? " sample" : " samples") +
-         " before are kept";
-}
-
-// The reason a reading cannot be kept, on err, and its exit code; kExitOk
-// when the reading is good.
-int CheckReading(const LinkWatch& watch, const std::string& description, std::uint64_t samples,
-                 std::ostream& err) {
-  switch (watch.Fault()) {
-    case LineFault::None:
-      break;
-    case LineFault::Gone:
-      err << "quarn610: " << description << " is gone: the device vanished" << Kept(samples)
-          << "\n";
-      return kExitNotFound;
-    case LineFault::NoModemLines:
-      err << "quarn610: the status lines of " << description
-          << " cannot be read: it has no modem lines to carry the box" << Kept(samples) << "\n";
-      return kExitNotAnswering;
-    case LineFault::Failed:
-      err << "quarn610: a line call on " << description << " failed" << Kept(samples) << "\n";
-      return kExitFailed;
-  }
-  if (!watch.SawDsr()) {
-    if (samples == 0) {
-      err << "quarn610: the box on " << description
-          << " is not answering (it never signalled ready on DSR); check that it is plugged\n"
-             "into this port\n";
-    } else {
-      err << "quarn610: the box on " << description
-          << " stopped answering (no ready signal on DSR during a whole reading)" << Kept(samples)
-          << "\n";
-    }
-    return kExitNotAnswering;
-  }
-  return kExitOk;
+// The six readings as the line formats take them, at indices 1..6.
+std::array<int, 7> Indexed(const Sample& sample) {
+  std::array<int, 7> reading{};
+  std::copy(sample.raw.begin(), sample.raw.end(), reading.begin() + 1);
+  return reading;
 }
 
 // How long a FIFO without a reader is left before the next try to open it.
@@ -313,18 +249,15 @@ bool SignalPacer::WaitUntil(std::uint32_t dueMs) {
   return false;
 }
 
-int RecordCommand(LineDriver& driver, const std::string& port, const std::string& description,
+int RecordCommand(BoxLink& link, const std::string& port, const std::string& description,
                   const RecordOptions& options, RecordPacer& pacer, RecordOutput& output,
                   std::ostream& err, bool showProgress, const PortPlan& plan) {
   if (plan.adapter.kind == AdapterKind::NoCts) {
     output.Discard();
-    return ReportRefusal(description, Refusal::NoCts, err);
+    return ReportOpenFailure(description, OpenStatus::NoCts, err);
   }
-  LinkWatch watch(driver);
-  CarryGuard guard(watch);
-  const ScopedLineDriver link(&guard);
-  SetPortSettleUs(port, plan.settleUs);
-  if (const int code = OpenForTheBox(guard, port, description, err); code != kExitOk) {
+  const ClosedAtEnd closed(link);
+  if (const int code = OpenForTheBox(link, port, description, err); code != kExitOk) {
     output.Discard();
     return code;
   }
@@ -342,10 +275,10 @@ int RecordCommand(LineDriver& driver, const std::string& port, const std::string
          SlotInRun(slot, options.intervalMs, options.durationMs)) {
     if (!pacer.WaitUntil(start + static_cast<std::uint32_t>(slot * options.intervalMs))) break;
     const std::uint64_t t = elapsed.Update(pacer.NowMs());
-    watch.BeginReading();
-    reading = ReadSequence();
-    result = CheckReading(watch, description, samples, failure);
+    const BoxReading taken = link.Read();
+    result = CheckReading(taken, taken.fault, description, samples, failure);
     if (result != kExitOk) break;
+    reading = Indexed(taken.values);
 
     std::string text = RecordLine(options.format, t, reading);
     if (samples == 0) text.insert(0, RecordHeader(options.format));
@@ -365,7 +298,7 @@ int RecordCommand(LineDriver& driver, const std::string& port, const std::string
     }
     slot = NextSlot(slot, done, options.intervalMs);
   }
-  SetBreak(false);  // leave the box unpowered, as closing the window does
+  link.ReleaseBreak();  // leave the box unpowered, as closing the window does
   if (showProgress && samples > 0) {
     err << '\r' << ProgressText(elapsed.Update(pacer.NowMs()), samples, reading) << "\033[K\n";
   }
@@ -374,7 +307,7 @@ int RecordCommand(LineDriver& driver, const std::string& port, const std::string
   return result;
 }
 
-int RunRecordCommand(LineDriver& driver, const std::string& port, const std::string& description,
+int RunRecordCommand(BoxLink& link, const std::string& port, const std::string& description,
                      const RecordOptions& options, std::ostream& out, std::ostream& err,
                      const PortPlan& plan) {
   // First, so that a stop from here on ends the run in order.
@@ -406,7 +339,7 @@ int RunRecordCommand(LineDriver& driver, const std::string& port, const std::str
   // progress line between them would only garble them.
   const bool linesOnTerminal = options.output.empty() && IsTerminal(kStdout);
   const bool progress = &err == &std::cerr && IsTerminal(kStderr) && !linesOnTerminal;
-  return RecordCommand(driver, port, description, options, pacer, *output, err, progress, plan);
+  return RecordCommand(link, port, description, options, pacer, *output, err, progress, plan);
 }
 
 }  // namespace quarn

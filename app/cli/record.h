@@ -16,7 +16,7 @@ class QCommandLineParser;
 
 namespace quarn {
 
-class LineDriver;
+class BoxLink;
 class RecordOutput;
 
 // What `quarn610 record` was asked for.
@@ -85,20 +85,20 @@ class SignalPacer final : public RecordPacer {
   bool stopped_ = false;
 };
 
-// The record command on a driver: opens `port`, samples the six terminals on
+// The record command on a link: opens `port`, samples the six terminals on
 // the pacer's timetable and writes one line per sample to output, until the
 // count, the duration or a stop. A failure names `description` on err and
 // gives its exit code; the lines written before it stay. With showProgress
 // one refreshed line on err tells how far the run is. The plan refuses a port
-// that cannot carry the box and gives the settle time.
-int RecordCommand(LineDriver& driver, const std::string& port, const std::string& description,
+// that cannot carry the box. Leaves the link closed.
+int RecordCommand(BoxLink& link, const std::string& port, const std::string& description,
                   const RecordOptions& options, RecordPacer& pacer, RecordOutput& output,
                   std::ostream& err, bool showProgress, const PortPlan& plan = {});
 
 // The command as the program runs it: the output file or standard output,
 // stopped by SIGINT or SIGTERM, progress when stderr is a terminal (and the
 // lines do not go to the terminal themselves).
-int RunRecordCommand(LineDriver& driver, const std::string& port, const std::string& description,
+int RunRecordCommand(BoxLink& link, const std::string& port, const std::string& description,
                      const RecordOptions& options, std::ostream& out, std::ostream& err,
                      const PortPlan& plan = {});
 

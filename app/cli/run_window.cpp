@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include <QApplication>
 #include <QIcon>
@@ -57,7 +58,7 @@ void SetProgramIdentity() {
   QGuiApplication::setWindowIcon(icon);
 }
 
-int RunWindow(const WindowOptions& options, int& argc, char** argv) {
+int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& argc, char** argv) {
   if (!options.displayNamed && !DisplayNamed()) {
     SayNoDisplay();
     return kNoDisplayExit;
@@ -68,7 +69,7 @@ int RunWindow(const WindowOptions& options, int& argc, char** argv) {
   SetProgramIdentity();
   InstallFontSubstitutions();
 
-  MainWindow Form1(options.settingsFile);
+  MainWindow Form1(options.settingsFile, std::move(link));
   Form1.show();
   return app.exec();
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
+
+#include "device/box_link.h"
 
 namespace quarn {
 
@@ -13,8 +17,8 @@ struct WindowOptions {
 // entry (quarn610.desktop) and its icon, which the windows then carry.
 void SetProgramIdentity();
 
-// Opens the main window on the line driver already installed and runs the
+// Opens the main window, which reads the box through `link`, and runs the
 // event loop; returns the exit code. Reports plainly when there is no display.
-int RunWindow(const WindowOptions& options, int& argc, char** argv);
+int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& argc, char** argv);
 
 }  // namespace quarn

@@ -9,7 +9,6 @@
 
 #include "device/clock.h"
 #include "device/port.h"
-#include "device/read_cycle.h"
 
 namespace quarn {
 
@@ -24,14 +23,27 @@ QEvent::Type OutcomeEvent() {
   return type;
 }
 
-std::string DeviceOf(const std::string& settingsText) {
-  return settingsText.substr(0, 4);
+LinkState StateOf(ReadingStatus status) {
+  switch (status) {
+    case ReadingStatus::Answered:
+      return LinkState::Answering;
+    case ReadingStatus::NoPort:
+      return LinkState::NoPort;
+    case ReadingStatus::Gone:
+      return LinkState::Gone;
+    case ReadingStatus::Silent:
+    case ReadingStatus::LineFailed:
+      break;
+  }
+  // A failed line call makes a reading worthless as a silent box does.
+  return LinkState::Silent;
 }
 
 }  // namespace
 
-LinkReader::LinkReader(LinkMode mode, QObject* parent) : QObject(parent), mode_(mode) {
-  portOpen_ = quarn::PortIsOpen();
+LinkReader::LinkReader(std::unique_ptr<BoxLink> link, LinkMode mode, QObject* parent)
+    : QObject(parent), mode_(mode), link_(std::move(link)) {
+  portOpen_ = link_->IsOpen();
   if (mode_ == LinkMode::Thread) thread_ = std::thread([this] { RunLink(); });
 }
 
@@ -72,33 +84,30 @@ void LinkReader::Request(int client) {
   serving_ = false;
 }
 
-int LinkReader::Open(const std::string& settingsText) {
-  int result = 0;
-  bool held = false;
-  RunJob([&] {
-    result = quarn::OpenPort(settingsText);
-    held = quarn::PortIsOpen();
-    link_.wanted = held ? settingsText : std::string();
-    link_.state = held ? LinkState::Answering : LinkState::NoPort;
-    link_.statusSeen = false;
+void LinkReader::Open(const std::string& settingsText, std::function<void(bool opened)> done) {
+  const std::uint64_t open = ++opens_;
+  openDone_ = std::move(done);
+  RunJob([this, settingsText, open] {
+    const bool opened = link_->Open(settingsText) == OpenStatus::Ok;
+    const bool held = link_->IsOpen();
+    side_.wanted = held ? settingsText : std::string();
+    side_.state = held ? LinkState::Answering : LinkState::NoPort;
     portOpen_ = held;
+    Outcome outcome = Notice(Outcome::Kind::Opened, held ? DeviceName(settingsText) : "");
+    outcome.opened = opened;
+    outcome.open = open;
+    Push(std::move(outcome));
   });
-  heldDevice_ = held ? DeviceOf(settingsText) : std::string();
-  return result;
 }
 
 void LinkReader::PutLinesAtRest() {
-  RunJob([] {
-    SetDtr(false);
-    SetRts(false);
-    SetBreak(true);
-  });
+  RunJob([this] { link_->PutLinesAtRest(); });
 }
 
 void LinkReader::ReleaseBreak() {
   RunJob([this] {
-    SetBreak(false);
-    link_.stopped = true;
+    link_->ReleaseBreak();
+    side_.stopped = true;
   });
   stopped_ = true;
 }
@@ -118,32 +127,32 @@ void LinkReader::Shutdown() {
 bool LinkReader::PortIsOpen() const {
   // Inline, the link is this thread, and tests may open or close the port
   // behind the reader's back.
-  return mode_ == LinkMode::Inline ? quarn::PortIsOpen() : portOpen_.load();
+  return mode_ == LinkMode::Inline ? link_->IsOpen() : portOpen_.load();
 }
 
 void LinkReader::RunLink() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
+    // Port operations first, in the order they were asked for; a quit
+    // waits for them (the break is released on the way out).
     if (!jobs_.empty()) {
       const std::function<void()> job = std::move(jobs_.front());
       jobs_.pop_front();
       lock.unlock();
       job();
       lock.lock();
-      ++jobsDone_;
-      jobDone_.notify_all();
       continue;
     }
     if (quit_) return;
-    if (!waiters_.empty() && !link_.stopped) {
+    if (!waiters_.empty() && !side_.stopped) {
       lock.unlock();
       ServeOne();
       lock.lock();
       continue;
     }
-    if (link_.state == LinkState::Gone && !link_.stopped && !link_.wanted.empty()) {
+    if (side_.state == LinkState::Gone && !side_.stopped && !side_.wanted.empty()) {
       // Looks for the device also when no page asks for readings.
-      const std::uint32_t since = TimeGetTime() - link_.lastAttemptMs;
+      const std::uint32_t since = TimeGetTime() - side_.lastAttemptMs;
       const std::uint32_t left = since >= kRetryMs ? 0 : kRetryMs - since;
       if (wake_.wait_for(lock, std::chrono::milliseconds(left)) == std::cv_status::timeout) {
         lock.unlock();
@@ -157,7 +166,8 @@ void LinkReader::RunLink() {
 }
 
 void LinkReader::ServeOne() {
-  Outcome outcome{.kind = Outcome::Kind::Reading, .reading = Take(), .clients = {}, .device = {}};
+  Outcome outcome;
+  outcome.reading = Take();
   bool post = false;
   {
     // Everybody who asked until now shares this reading.
@@ -171,74 +181,63 @@ void LinkReader::ServeOne() {
 
 LinkReading LinkReader::Take() {
   LinkReading reading;
-  if (link_.state == LinkState::Gone && !TryReopen()) {
+  if (side_.state == LinkState::Gone && !TryReopen()) {
     reading.state = LinkState::Gone;
     reading.completedMs = TimeGetTime();
     return reading;
   }
-  if (link_.state == LinkState::Silent) {
+  if (side_.state == LinkState::Silent) {
     const std::uint32_t now = TimeGetTime();
-    if (now - link_.lastReadingMs < kRetryMs) {
+    if (now - side_.lastReadingMs < kRetryMs) {
       reading.state = LinkState::Silent;
       reading.completedMs = now;
       return reading;
     }
   }
 
-  TakeStatusTally();
-  const std::array<int, 7> raw = ReadSequence();
-  std::copy(raw.begin() + 1, raw.end(), reading.values.raw.begin());
+  const BoxReading box = link_->Read();
   reading.completedMs = TimeGetTime();
-  link_.lastReadingMs = reading.completedMs;
-  const StatusTally tally = TakeStatusTally();
-  const bool unreadable = tally.reads > 0 && tally.unreadable == tally.reads;
-  if (!quarn::PortIsOpen()) {
-    reading.state = LinkState::NoPort;
-  } else if (PortGone() || (unreadable && link_.statusSeen)) {
-    // The status could be read before and no longer can: gone as well.
+  side_.lastReadingMs = reading.completedMs;
+  reading.state = StateOf(box.status);
+  if (reading.state == LinkState::Gone) {
     Lose(reading.completedMs);
-    reading.state = LinkState::Gone;
   } else {
-    link_.statusSeen = link_.statusSeen || !unreadable;
-    reading.state = tally.ready > 0 ? LinkState::Answering : LinkState::Silent;
+    side_.state = reading.state;
   }
-  if (!reading.HasValues()) reading.values = {};
-  if (reading.state != LinkState::Gone) link_.state = reading.state;
+  if (reading.HasValues()) reading.values = box.values;
   return reading;
 }
 
 bool LinkReader::TryReopen() {
-  if (link_.stopped || link_.wanted.empty()) return false;
+  if (side_.stopped || side_.wanted.empty()) return false;
   const std::uint32_t now = TimeGetTime();
-  if (now - link_.lastAttemptMs < kRetryMs) return false;
-  link_.lastAttemptMs = now;
+  if (now - side_.lastAttemptMs < kRetryMs) return false;
+  side_.lastAttemptMs = now;
   // As at start-up: the open with its power-up pause, then the rest state.
-  if (quarn::OpenPort(link_.wanted) <= 0) {
-    quarn::ClosePort();  // one that opened but refused its settings is no use
+  if (link_->Open(side_.wanted) != OpenStatus::Ok) {
+    link_->Close();  // one that opened but refused its settings is no use
     return false;
   }
-  SetDtr(false);
-  SetRts(false);
-  SetBreak(true);
-  link_.state = LinkState::Answering;  // until the next reading tells
-  link_.statusSeen = false;
+  link_->PutLinesAtRest();
+  side_.state = LinkState::Answering;  // until the next reading tells
   portOpen_ = true;
-  Push({.kind = Outcome::Kind::Back,
-        .reading = {},
-        .clients = {},
-        .device = DeviceOf(link_.wanted)});
+  Push(Notice(Outcome::Kind::Back, DeviceName(side_.wanted)));
   return true;
 }
 
 void LinkReader::Lose(std::uint32_t now) {
-  quarn::ClosePort();
+  link_->Close();
   portOpen_ = false;
-  link_.state = LinkState::Gone;
-  link_.lastAttemptMs = now;
-  Push({.kind = Outcome::Kind::Lost,
-        .reading = {},
-        .clients = {},
-        .device = DeviceOf(link_.wanted)});
+  side_.state = LinkState::Gone;
+  side_.lastAttemptMs = now;
+  Push(Notice(Outcome::Kind::Lost, DeviceName(side_.wanted)));
+}
+
+LinkReader::Outcome LinkReader::Notice(Outcome::Kind kind, std::string device) {
+  Outcome outcome;
+  outcome.kind = kind;
+  outcome.device = std::move(device);
+  return outcome;
 }
 
 void LinkReader::Push(Outcome outcome) {
@@ -251,20 +250,18 @@ void LinkReader::Push(Outcome outcome) {
   if (post) QCoreApplication::postEvent(this, new QEvent(OutcomeEvent()));
 }
 
-void LinkReader::RunJob(const std::function<void()>& job) {
+void LinkReader::RunJob(std::function<void()> job) {
   if (shutDown_) return;
   if (mode_ == LinkMode::Inline) {
     job();
+    Deliver();
     return;
   }
-  std::unique_lock<std::mutex> lock(mutex_);
-  jobs_.push_back(job);
-  const std::uint64_t ticket = ++jobsQueued_;
-  lock.unlock();
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back(std::move(job));
+  }
   wake_.notify_all();
-  if (onPortJobQueued) onPortJobQueued();
-  lock.lock();
-  jobDone_.wait(lock, [&] { return jobsDone_ >= ticket; });
 }
 
 bool LinkReader::event(QEvent* event) {
@@ -288,6 +285,10 @@ void LinkReader::Deliver() {
         for (const int client : outcome.clients) {
           ticks_[static_cast<std::size_t>(client)](outcome.reading);
         }
+        break;
+      case Outcome::Kind::Opened:
+        heldDevice_ = outcome.device;
+        if (outcome.open == opens_ && openDone_) std::exchange(openDone_, {})(outcome.opened);
         break;
       case Outcome::Kind::Lost:
       case Outcome::Kind::Back:

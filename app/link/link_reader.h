@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 
+#include "device/box_link.h"
 #include "device/sample.h"
 
 namespace quarn {
@@ -23,7 +24,7 @@ namespace quarn {
 enum class LinkState {
   NoPort,     // no port held: the line calls went nowhere and read zeros, as ever
   Answering,  // the box signalled ready at least once
-  Silent,     // the port is there, but the box never signalled ready
+  Silent,     // the port is there, but the box never signalled ready (or a line call failed)
   Gone,       // the port's device vanished; it is looked for once a second
 };
 
@@ -44,11 +45,11 @@ struct LinkReading {
 // vanished device is then looked for only when a reading is asked for).
 enum class LinkMode { Thread, Inline };
 
-// The device link's only user while it exists: it owns the port of
-// device/port.h and makes every line call, so the window's thread never
-// waits for a slow adapter. Pages ask for readings and get them, finished,
-// on this object's thread. Port operations are handed to the link in order
-// with the readings and wait for the reading in flight.
+// The window's link to the box: it owns the link and makes every call on it
+// on a thread of its own, so the window's thread never waits for a slow
+// adapter, not even to open a port. Pages ask for readings and get them,
+// finished, on this object's thread. Port operations are handed to the link
+// in order with the readings; they run after the reading in flight.
 //
 // A device that vanishes is closed and opened again once a second until it
 // is back; a box that never signals ready is read once a second until it
@@ -59,7 +60,7 @@ class LinkReader : public QObject {
  public:
   using Tick = std::function<void(const LinkReading&)>;
 
-  explicit LinkReader(LinkMode mode, QObject* parent = nullptr);
+  LinkReader(std::unique_ptr<BoxLink> link, LinkMode mode, QObject* parent = nullptr);
   ~LinkReader() override;
   LinkReader(const LinkReader&) = delete;
   LinkReader& operator=(const LinkReader&) = delete;
@@ -73,22 +74,21 @@ class LinkReader : public QObject {
   // get that reading.
   void Request(int client);
 
-  // OpenPort with the settings text; the port is the one looked for again
-  // should its device vanish.
-  int Open(const std::string& settingsText);
+  // Opens the port named by the settings text (with its power-up pause);
+  // the port is the one looked for again should its device vanish. Returns
+  // at once; done(opened) runs on this object's thread when the open is
+  // over, unless another Open was asked for meanwhile (its answer counts).
+  void Open(const std::string& settingsText, std::function<void(bool opened)> done = {});
   // DTR off, RTS off, break on: the rest state a port button leaves.
   void PutLinesAtRest();
   // Releases the break; from then on nothing reads or reopens the port.
   void ReleaseBreak();
-  // Ends the link after the reading in flight; nothing is delivered after.
+  // Ends the link after the reading in flight and the port operations asked
+  // for (a released break is released); nothing is delivered after.
   void Shutdown();
 
   // Whether a port is held, as the link last left it.
   bool PortIsOpen() const;
-
-  // For tests: runs on this object's thread once a port operation has been
-  // handed to the link's thread, before waiting for it.
-  std::function<void()> onPortJobQueued;
 
  signals:
   // The held port's device vanished ("COM2"), or it is back and open again.
@@ -101,10 +101,12 @@ class LinkReader : public QObject {
  private:
   // What the link hands to the window's thread, in order.
   struct Outcome {
-    enum class Kind { Reading, Lost, Back } kind = Kind::Reading;
+    enum class Kind { Reading, Lost, Back, Opened } kind = Kind::Reading;
     LinkReading reading;
     std::vector<int> clients;  // who asked for the reading
-    std::string device;        // "COM2": the port lost or back
+    std::string device;        // "COM2": the port lost, back or opened (empty: none held)
+    bool opened = false;       // the open asked for succeeded
+    std::uint64_t open = 0;    // which Open it answers
   };
 
   // The link's side: run on the link's thread (or inline).
@@ -113,32 +115,32 @@ class LinkReader : public QObject {
   LinkReading Take();
   bool TryReopen();
   void Lose(std::uint32_t now);
+  // An outcome without a reading: the port lost, back or opened.
+  static Outcome Notice(Outcome::Kind kind, std::string device);
   void Push(Outcome outcome);
 
   // The window's side.
-  void RunJob(const std::function<void()>& job);
+  void RunJob(std::function<void()> job);
   void Deliver();
 
   const LinkMode mode_;
+  // Used only by whoever makes the line calls.
+  const std::unique_ptr<BoxLink> link_;
 
   // Touched only by whoever makes the line calls.
   struct LinkSide {
     LinkState state = LinkState::NoPort;
-    std::string wanted;       // settings of the port to look for when gone
-    bool statusSeen = false;  // the held port's status could be read
+    std::string wanted;  // settings of the port to look for when gone
     std::uint32_t lastReadingMs = 0;
     std::uint32_t lastAttemptMs = 0;
     bool stopped = false;  // the break is released
-  } link_;
+  } side_;
 
   // Shared between the window's thread and the link's.
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::condition_variable jobDone_;
   std::vector<int> waiters_;  // ascending
   std::deque<std::function<void()>> jobs_;
-  std::uint64_t jobsQueued_ = 0;
-  std::uint64_t jobsDone_ = 0;
   std::deque<Outcome> outcomes_;
   bool eventPosted_ = false;
   bool quit_ = false;
@@ -148,6 +150,8 @@ class LinkReader : public QObject {
   std::vector<Tick> ticks_;
   std::vector<bool> pending_;
   std::string heldDevice_;
+  std::uint64_t opens_ = 0;  // Opens asked for
+  std::function<void(bool)> openDone_;
   bool serving_ = false;
   bool stopped_ = false;
   bool shutDown_ = false;

@@ -175,16 +175,18 @@ void OverviewPage::Unmark(QRadioButton* button) {
 }
 
 void OverviewPage::ChoosePort(int n) {
-  const int result = link_.Open("COM" + std::to_string(n) + ":9600,N,8,1");
-  QRadioButton* button = PortButton(n);
-  if (result > 0) {
-    // Marking an unmarked button runs this handler once more, nested, as the
-    // platform's radio button does; the end state is that of one run.
-    button->setChecked(true);
-  } else if (button->isChecked()) {
-    Unmark(button);
-  }
-  if (button->isChecked()) emit PortMarked(n);
+  // The open runs on the link's thread; the mark follows when it is over.
+  link_.Open("COM" + std::to_string(n) + ":9600,N,8,1", [this, n](bool opened) {
+    QRadioButton* button = PortButton(n);
+    if (opened) {
+      // Marking an unmarked button runs this handler once more, nested, as
+      // the platform's radio button does; the end state is that of one run.
+      button->setChecked(true);
+    } else if (button->isChecked()) {
+      Unmark(button);
+    }
+    if (button->isChecked()) emit PortMarked(n);
+  });
   link_.PutLinesAtRest();
 }
 

@@ -1,5 +1,7 @@
 #include "app/window/main_window.h"
 
+#include <utility>
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -23,8 +25,9 @@ const QString kSaveFolderKey = QStringLiteral("SaveFolder");
 
 }  // namespace
 
-MainWindow::MainWindow(const QString& settingsPath, LinkMode linkMode, QWidget* parent)
-    : QWidget(parent), settings_(settingsPath), link_(linkMode) {
+MainWindow::MainWindow(const QString& settingsPath, std::unique_ptr<BoxLink> link,
+                       LinkMode linkMode, QWidget* parent)
+    : QWidget(parent), settings_(settingsPath), link_(std::move(link), linkMode) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QStringLiteral("Testprogramm für das Quarn 6/10"));
   QFont font(QStringLiteral("MS Sans Serif"));

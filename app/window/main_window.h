@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <QWidget>
 
@@ -23,10 +25,10 @@ class MainWindow : public QWidget {
 
  public:
   // Builds every page, then runs PreparePages. settingsPath names the settings
-  // file (empty: Settings::DefaultPath()). The link reads on a thread of its
-  // own unless told to read inline (tests).
-  explicit MainWindow(const QString& settingsPath = QString(), LinkMode linkMode = LinkMode::Thread,
-                      QWidget* parent = nullptr);
+  // file (empty: Settings::DefaultPath()); the pages read the box through
+  // `link`, on a thread of its own unless told to read inline (tests).
+  MainWindow(const QString& settingsPath, std::unique_ptr<BoxLink> link,
+             LinkMode linkMode = LinkMode::Thread, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   LinkReader& Link() { return link_; }

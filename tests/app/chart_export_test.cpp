@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -31,7 +32,8 @@
 #include "app/window/settings.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
-#include "device/port.h"
+#include "device/clock.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 #include "device/terminals.h"
 #include "tests/support/fake_clock.h"
@@ -174,9 +176,10 @@ class PageExport : public ::testing::Test {
   void SetUp() override {
     box.SetConversionMs(0);
     Put(IniPath(), kIni);
-    ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
-    SetBreak(true);
-    window = std::make_unique<MainWindow>(IniPath(), LinkMode::Inline);
+    auto link = std::make_unique<LineLink>(box);
+    ASSERT_EQ(link->Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+    link->PutLinesAtRest();
+    window = std::make_unique<MainWindow>(IniPath(), std::move(link), LinkMode::Inline);
     window->overviewPage()->ui().refreshTimer->stop();
     window->xyPage()->ui().sampleTimer->stop();
     window->timePage()->SaveActions().SetDialogs(&dialogs);
@@ -216,7 +219,7 @@ class PageExport : public ::testing::Test {
       "; written by hand\r\n[Quarn610]\r\nCOM=3\r\n\r\n[Andere]\r\nx=1\r\n";
   FakeClock clock{1000, 1};
   SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal({512, 512, 512, 512, 512, 512})};
-  ScopedLineDriver link{&box, &clock};
+  ScopedClock clockInUse{&clock};
   QTemporaryDir settingsDir;
   QTemporaryDir saveDir;
   FakeDialogs dialogs;

@@ -15,11 +15,13 @@
 #include <sstream>
 #include <vector>
 
+#include "device/adapter.h"
 #include "device/clock.h"
-#include "device/port.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 #include "tests/app/run_quarn610.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/slow_driver.h"
 
 namespace quarn {
 namespace {
@@ -48,11 +50,10 @@ class CliTest : public ::testing::Test {
     return path.string();
   }
 
-  // One fake time for both clocks, moving 10 µs at every look: waits pass
-  // as the program looks at the clock.
+  // A fake time moving 10 µs at every look: polls pass as the program looks
+  // at the clock, sleeps at once.
   FakeUsClock clock{0, 10};
   ScopedClock clockInUse{&clock};
-  ScopedUsClock usClockInUse{&clock};
   fs::path dir;
   std::string settings;
   std::ostringstream out;
@@ -70,8 +71,6 @@ TEST_F(CliTest, ReadPrintsOneLinePerTerminal) {
             "Klemme 6     1   +0.01 V\n"
             "Klemme 7  1023   +5.00 V\n");
   EXPECT_EQ(err.str(), "");
-  EXPECT_FALSE(PortIsOpen());
-  EXPECT_EQ(CurrentLineDriver(), nullptr);
 }
 
 TEST_F(CliTest, ReadWithDemoSignalsOnTheRememberedPort) {
@@ -176,6 +175,26 @@ TEST_F(CliTest, ReadUsesThePortTheSettingsRemember) {
   EXPECT_NE(err.str().find("COM3 ("), std::string::npos) << err.str();
 }
 
+// The read and doctor commands as the program runs them on a driver: through
+// the guard that keeps the box off ports that cannot carry it. Each leaves
+// its link closed.
+int ReadOn(LineDriver& driver, const std::string& port, const std::string& description,
+           std::ostream& out, std::ostream& err, const PortPlan& plan = {}) {
+  CarryGuard guard(driver);
+  LineLink link(guard);
+  const int code = ReadCommand(link, port, description, out, err, plan);
+  EXPECT_FALSE(link.IsOpen());
+  return code;
+}
+int DoctorOn(LineDriver& driver, const std::string& port, const std::string& description,
+             const PortPlan& plan, std::ostream& out, std::ostream& err) {
+  CarryGuard guard(driver);
+  LineLink link(guard);
+  const int code = DoctorCommand(link, port, description, plan, out, err);
+  EXPECT_FALSE(link.IsOpen());
+  return code;
+}
+
 // A port whose open, configuration and status lines behave as the test says.
 class ScriptedDriver final : public LineDriver {
  public:
@@ -237,11 +256,9 @@ TEST_F(CliTest, EveryFailureHasItsMessageAndCode) {
     driver.statusOk = c.statusOk;
     driver.fault = c.fault;
     std::ostringstream o, e;
-    EXPECT_EQ(ReadCommand(driver, "COM2", "COM2 (dev)", o, e), c.code) << c.message;
+    EXPECT_EQ(ReadOn(driver, "COM2", "COM2 (dev)", o, e), c.code) << c.message;
     EXPECT_NE(e.str().find(c.message), std::string::npos) << e.str();
     EXPECT_EQ(o.str(), "");
-    EXPECT_FALSE(PortIsOpen());
-    EXPECT_EQ(CurrentLineDriver(), nullptr);
   }
 }
 
@@ -249,9 +266,28 @@ TEST_F(CliTest, BoxThatSignalsReadyAtLeastOnceIsAnswering) {
   ScriptedDriver driver;
   driver.statusBits = kStatusDsr | kStatusCts;
   std::ostringstream o, e;
-  EXPECT_EQ(ReadCommand(driver, "COM1", "COM1 (dev)", o, e), kExitOk);
+  EXPECT_EQ(ReadOn(driver, "COM1", "COM1 (dev)", o, e), kExitOk);
   EXPECT_NE(o.str().find("Klemme 7  1023   +5.00 V"), std::string::npos) << o.str();
   EXPECT_EQ(e.str(), "");
+}
+
+// On a USB adapter (a line call takes a millisecond) a box whose conversion
+// takes 10 ms raises DSR only after the 3 ms wait for it, while the next
+// cycle clocks: it never signalled ready, and its readings are not taken,
+// whatever a status read between the waits showed.
+TEST_F(CliTest, ABoxThatNeverSignalledReadyInTheWaitIsNotAnswering) {
+  SimulatedBoxDriver box(SimulatedBoxDriver::ConstantSignal({1, 2, 3, 4, 5, 6}));
+  box.SetConversionMs(10);
+  test::SlowDriver usb(box, clock, 1000);
+  std::ostringstream o, e;
+  EXPECT_EQ(ReadOn(usb, "COM1", "COM1 (simulated box)", o, e), kExitNotAnswering) << o.str();
+  EXPECT_EQ(o.str(), "");
+  EXPECT_NE(e.str().find("is not answering"), std::string::npos) << e.str();
+
+  box.SetConversionMs(2);  // ready within the wait
+  std::ostringstream o2, e2;
+  EXPECT_EQ(ReadOn(usb, "COM1", "COM1 (simulated box)", o2, e2), kExitOk) << e2.str();
+  EXPECT_NE(o2.str().find("Klemme 7     6"), std::string::npos) << o2.str();
 }
 
 // The simulated box behind a USB adapter that is pulled while the driver
@@ -308,7 +344,7 @@ TEST_F(CliTest, AnAdapterPulledDuringTheReadingGivesNoReadings) {
   for (const auto& [first, last] : pulls) {
     PulledAdapter adapter(first, last);
     std::ostringstream o, e;
-    EXPECT_EQ(ReadCommand(adapter, "COM2", "COM2 (/dev/ttyUSB0)", o, e), kExitNotFound)
+    EXPECT_EQ(ReadOn(adapter, "COM2", "COM2 (/dev/ttyUSB0)", o, e), kExitNotFound)
         << first << ".." << last;
     EXPECT_EQ(o.str(), "") << first << ".." << last;
     EXPECT_EQ(e.str(),
@@ -317,7 +353,7 @@ TEST_F(CliTest, AnAdapterPulledDuringTheReadingGivesNoReadings) {
   }
   PulledAdapter later(1000, 2000);
   std::ostringstream o, e;
-  EXPECT_EQ(ReadCommand(later, "COM2", "COM2 (/dev/ttyUSB0)", o, e), kExitOk) << e.str();
+  EXPECT_EQ(ReadOn(later, "COM2", "COM2 (/dev/ttyUSB0)", o, e), kExitOk) << e.str();
   EXPECT_NE(o.str().find("Klemme 7   700"), std::string::npos) << o.str();
 }
 
@@ -410,7 +446,7 @@ TEST_F(CliTest, APortThatCannotCarryTheBoxIsRefusedWithItsReason) {
   PortPlan acm;
   acm.adapter.kind = AdapterKind::NoCts;
   std::ostringstream o, e;
-  EXPECT_EQ(ReadCommand(box, "COM2", "COM2 (/dev/ttyACM0)", o, e, acm), kExitNotSerial);
+  EXPECT_EQ(ReadOn(box, "COM2", "COM2 (/dev/ttyACM0)", o, e, acm), kExitNotSerial);
   EXPECT_EQ(e.str(),
             "quarn610: COM2 (/dev/ttyACM0) cannot carry the box: it reports no CTS (a CDC-ACM "
             "device; use an adapter with an\nFTDI, CP210x, CH340 or PL2303 chip)\n");
@@ -421,13 +457,12 @@ TEST_F(CliTest, APortThatCannotCarryTheBoxIsRefusedWithItsReason) {
   noBreak.breakOk = false;
   noBreak.fault = LineFault::NoModemLines;  // TIOCSBRK answering ENOTTY
   std::ostringstream o2, e2;
-  EXPECT_EQ(ReadCommand(noBreak, "COM2", "COM2 (/dev/ttyUSB0)", o2, e2), kExitNotSerial);
+  EXPECT_EQ(ReadOn(noBreak, "COM2", "COM2 (/dev/ttyUSB0)", o2, e2), kExitNotSerial);
   EXPECT_NE(e2.str().find("COM2 (/dev/ttyUSB0) cannot carry the box: its driver refuses to hold "
                           "the transmit line in break"),
             std::string::npos)
       << e2.str();
   EXPECT_EQ(o2.str(), "");
-  EXPECT_FALSE(PortIsOpen());
 }
 
 TEST_F(CliTest, DoctorOnTheSimulatedBox) {
@@ -449,7 +484,6 @@ TEST_F(CliTest, DoctorOnTheSimulatedBox) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }
   EXPECT_EQ(err.str(), "");
-  EXPECT_FALSE(PortIsOpen());
 
   EXPECT_EQ(Run({"doctor", "--simulate", "--settle", "250", "--settings", settings}), kExitOk);
   EXPECT_NE(out.str().find("Status:   live\n"), std::string::npos) << out.str();
@@ -480,7 +514,7 @@ TEST_F(CliTest, DoctorGivesAnHonestVerdictWhereTheBoxCannotBeCarried) {
   acm.adapter.kind = AdapterKind::NoCts;
   acm.adapter.driver = "cdc_acm";
   std::ostringstream o, e;
-  EXPECT_EQ(DoctorCommand(box, "COM2", "COM2 (/dev/ttyACM0)", acm, o, e), kExitNotSerial);
+  EXPECT_EQ(DoctorOn(box, "COM2", "COM2 (/dev/ttyACM0)", acm, o, e), kExitNotSerial);
   EXPECT_NE(o.str().find("Usable:   no\n"), std::string::npos) << o.str();
   EXPECT_NE(o.str().find("Verdict:  COM2 (/dev/ttyACM0) cannot carry the box\n"), std::string::npos)
       << o.str();
@@ -490,8 +524,7 @@ TEST_F(CliTest, DoctorGivesAnHonestVerdictWhereTheBoxCannotBeCarried) {
   PortPlan unknown;
   unknown.adapter.driver = "mystery_uart";
   std::ostringstream o2, e2;
-  EXPECT_EQ(DoctorCommand(silent, "COM1", "COM1 (/dev/ttyUSB4)", unknown, o2, e2),
-            kExitNotAnswering);
+  EXPECT_EQ(DoctorOn(silent, "COM1", "COM1 (/dev/ttyUSB4)", unknown, o2, e2), kExitNotAnswering);
   EXPECT_NE(o2.str().find("the driver mystery_uart is not one this program knows"),
             std::string::npos)
       << o2.str();

@@ -5,10 +5,13 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "device/port.h"
+#include "device/clock.h"
+#include "device/line_link.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/gated_driver.h"
 #include "tests/support/scripted_driver.h"
@@ -19,6 +22,7 @@ namespace {
 using Calls = std::vector<std::string>;
 
 constexpr int kReadingCalls = 287;
+constexpr std::uint32_t kRetryMs = 1000;
 const std::string kCom2 = "COM2:9600,N,8,1";
 
 // What a client's tick was given.
@@ -29,6 +33,15 @@ struct Ticks {
   }
 };
 
+// Asks the reader to open a port and tells how the open went, once it has
+// (on the link's own thread, the event loop runs meanwhile).
+bool Opened(LinkReader& reader, const std::string& settings) {
+  std::optional<bool> opened;
+  reader.Open(settings, [&opened](bool ok) { opened = ok; });
+  while (!opened) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  return *opened;
+}
+
 // The reader on a scripted port: every call noted with the fake clock's
 // time; the box answers ready with CTS on, so every reading is 1023.
 class LinkReaderTest : public ::testing::Test {
@@ -38,16 +51,16 @@ class LinkReaderTest : public ::testing::Test {
   }
 
   void OpenCom2() {
-    ASSERT_EQ(reader.Open(kCom2), 7);
+    ASSERT_TRUE(Opened(reader, kCom2));
     reader.PutLinesAtRest();
     driver.Clear();
   }
   std::size_t CallsSince(std::size_t from) const { return driver.calls.size() - from; }
 
   FakeClock clock{1000, 1};
+  ScopedClock clockInUse{&clock};
   test::ScriptedDriver driver{&clock};
-  ScopedLineDriver link{&driver, &clock};
-  LinkReader reader{LinkMode::Inline};
+  LinkReader reader{std::make_unique<LineLink>(driver), LinkMode::Inline};
   Ticks a;
   Ticks b;
 };
@@ -214,6 +227,24 @@ TEST_F(LinkReaderTest, VanishedDeviceIsLookedForOnceASecondAndReopenedAsAtStart)
   EXPECT_TRUE(reader.PortIsOpen());
 }
 
+// A port named past four characters is the port that is lost and back.
+TEST_F(LinkReaderTest, APortIsKnownByItsWholeName) {
+  const int client = reader.AddClient(a.Tick());
+  ASSERT_TRUE(Opened(reader, "COM14:9600,N,8,1"));
+  QSignalSpy lost(&reader, &LinkReader::PortLost);
+  QSignalSpy back(&reader, &LinkReader::PortBack);
+  driver.unplugged = true;
+  reader.Request(client);
+  ASSERT_EQ(lost.count(), 1);
+  EXPECT_EQ(lost[0][0].toString(), QStringLiteral("COM14"));
+  driver.unplugged = false;
+  driver.openHandle = 8;
+  clock.Advance(kRetryMs);
+  reader.Request(client);
+  ASSERT_EQ(back.count(), 1);
+  EXPECT_EQ(back[0][0].toString(), QStringLiteral("COM14"));
+}
+
 TEST_F(LinkReaderTest, AnotherPortChosenWhileGoneEndsTheSearch) {
   const int client = reader.AddClient(a.Tick());
   OpenCom2();
@@ -222,7 +253,7 @@ TEST_F(LinkReaderTest, AnotherPortChosenWhileGoneEndsTheSearch) {
   reader.Request(client);
   ASSERT_EQ(a.readings.back().state, LinkState::Gone);
   // The user picks COM3, which is not there either: no port, no search.
-  EXPECT_EQ(reader.Open("COM3:9600,N,8,1"), 0);
+  EXPECT_FALSE(Opened(reader, "COM3:9600,N,8,1"));
   driver.unplugged = false;
   driver.Clear();
   clock.Advance(5000);
@@ -262,18 +293,18 @@ class LinkReaderThreadTest : public ::testing::Test {
   }
 
   FakeClock clock{1000, 1};
+  ScopedClock clockInUse{&clock};
   test::ScriptedDriver driver{&clock};
   test::GatedDriver gate{driver};
-  ScopedLineDriver link{&gate, &clock};
   Ticks a;
   Ticks b;
 };
 
 TEST_F(LinkReaderThreadTest, RequestsDuringAReadingShareItOnTheLinksThread) {
-  LinkReader reader(LinkMode::Thread);
+  LinkReader reader(std::make_unique<LineLink>(gate), LinkMode::Thread);
   const int first = reader.AddClient(a.Tick());
   const int second = reader.AddClient(b.Tick());
-  ASSERT_EQ(reader.Open(kCom2), 7);
+  ASSERT_TRUE(Opened(reader, kCom2));
   const std::size_t before = driver.calls.size();
 
   gate.HoldAt(100);
@@ -291,18 +322,24 @@ TEST_F(LinkReaderThreadTest, RequestsDuringAReadingShareItOnTheLinksThread) {
   EXPECT_EQ(driver.calls.size() - before, static_cast<std::size_t>(kReadingCalls));
 }
 
-TEST_F(LinkReaderThreadTest, PortOperationsWaitForTheReadingInFlight) {
-  LinkReader reader(LinkMode::Thread);
+// A port operation asked for during a reading returns at once and runs after
+// the reading.
+TEST_F(LinkReaderThreadTest, PortOperationsRunAfterTheReadingInFlight) {
+  LinkReader reader(std::make_unique<LineLink>(gate), LinkMode::Thread);
   const int client = reader.AddClient(a.Tick());
-  ASSERT_EQ(reader.Open(kCom2), 7);
-  reader.onPortJobQueued = [&] { gate.ReleaseIfHeld(); };
+  ASSERT_TRUE(Opened(reader, kCom2));
   const std::size_t before = driver.calls.size();
 
   gate.HoldAt(50);
   reader.Request(client);
   gate.reached.acquire();
   driver.openHandle = 9;
-  EXPECT_EQ(reader.Open("COM3:9600,N,8,1"), 9);
+  std::optional<bool> opened;
+  reader.Open("COM3:9600,N,8,1", [&opened](bool ok) { opened = ok; });
+  EXPECT_EQ(driver.calls.size(), before + 49);  // the link is still held
+  gate.ReleaseIfHeld();
+  while (!opened) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_TRUE(*opened);
   // The whole reading came first, then the close and the open.
   ASSERT_GT(driver.calls.size(), before + kReadingCalls + 1);
   const Calls reading(driver.calls.begin() + static_cast<std::ptrdiff_t>(before),
@@ -313,17 +350,36 @@ TEST_F(LinkReaderThreadTest, PortOperationsWaitForTheReadingInFlight) {
   WaitForDeliveries(a, 1);
   EXPECT_EQ(a.readings[0].state, LinkState::Answering);
 
-  // Releasing the break likewise waits, and ends the reading.
+  // Releasing the break likewise comes after the reading, and ends the reading.
   const std::size_t beforeClose = driver.calls.size();
   gate.HoldAt(10);
   reader.Request(client);
   gate.reached.acquire();
   reader.ReleaseBreak();
-  EXPECT_EQ(driver.calls.size(), beforeClose + kReadingCalls + 1);
-  EXPECT_EQ(driver.calls.back(), "break(9,0)");
+  gate.ReleaseIfHeld();
   reader.Request(client);
   reader.Shutdown();
   EXPECT_EQ(driver.calls.size(), beforeClose + kReadingCalls + 1);
+  EXPECT_EQ(driver.calls.back(), "break(9,0)");
+}
+
+// Only the last of several opens asked for in a row tells its outcome: the
+// one the user chose last.
+TEST_F(LinkReaderThreadTest, OnlyTheLastOpenAskedForAnswers) {
+  LinkReader reader(std::make_unique<LineLink>(gate), LinkMode::Thread);
+  std::vector<std::string> answers;
+  gate.HoldAt(1);  // the first open's first line change after its break
+  reader.Open(kCom2, [&answers](bool) { answers.push_back("COM2"); });
+  gate.reached.acquire();
+  std::optional<bool> opened;
+  reader.Open("COM3:9600,N,8,1", [&](bool ok) {
+    answers.push_back("COM3");
+    opened = ok;
+  });
+  gate.ReleaseIfHeld();
+  while (!opened) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_EQ(answers, std::vector<std::string>{"COM3"});
+  EXPECT_TRUE(reader.PortIsOpen());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@
 #include "app/window/main_window.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/analog_meter.h"
-#include "device/port.h"
+#include "device/clock.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/gated_driver.h"
@@ -37,15 +39,31 @@ class ThreadedWindow : public ::testing::Test {
  protected:
   void SetUp() override { box_.SetConversionMs(0); }
 
+  std::unique_ptr<MainWindow> NewForm() {
+    return std::make_unique<MainWindow>(dir_.filePath("QUARN610.INI"),
+                                        std::make_unique<LineLink>(gate_), LinkMode::Thread);
+  }
   // Shown, which opens COM2 through the link; its timers are left to the test.
   std::unique_ptr<MainWindow> Start() {
-    auto window = std::make_unique<MainWindow>(dir_.filePath("QUARN610.INI"), LinkMode::Thread);
+    auto window = NewForm();
     window->show();
     window->overviewPage()->ui().refreshTimer->stop();
     window->xyPage()->ui().sampleTimer->stop();
-    window->Link().onPortJobQueued = [this] { gate_.ReleaseIfHeld(); };
+    while (!window->overviewPage()->ui().portButtons[1]->isChecked()) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    Drain(*window);
     recorder_.calls.clear();
     return window;
+  }
+  // Returns once the link has done all it was asked before: a reading for a
+  // client of the test's own comes after every port operation asked for.
+  // Call it while no reading is in flight (it would share that one).
+  static void Drain(MainWindow& window) {
+    bool served = false;
+    const int client = window.Link().AddClient([&served](const LinkReading&) { served = true; });
+    window.Link().Request(client);
+    while (!served) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   // Has the XY page ask for a reading and holds the link in its middle.
   void XyReadingHeld(MainWindow& window) {
@@ -71,8 +89,29 @@ class ThreadedWindow : public ::testing::Test {
   SimulatedBoxDriver box_{SimulatedBoxDriver::ConstantSignal({512, 512, 512, 512, 512, 512})};
   test::RecordingDriver recorder_{box_};
   test::GatedDriver gate_{recorder_};
-  ScopedLineDriver link_{&gate_, &clock_};
+  ScopedClock clockInUse_{&clock_};
 };
+
+// The window shows at once; the port opens behind it, on the link's thread,
+// and its button is marked when the open is over.
+TEST_F(ThreadedWindow, TheWindowShowsBeforeThePortIsOpen) {
+  auto window = NewForm();
+  gate_.HoldAt(1);  // the first line change after the break: within the open
+  window->show();
+  gate_.reached.acquire();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->overviewPage()->ui().portButtons[1]->isChecked());
+  bool ran = false;
+  QTimer::singleShot(0, window.get(), [&ran] { ran = true; });
+  while (!ran) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_FALSE(window->overviewPage()->ui().portButtons[1]->isChecked());
+
+  gate_.ReleaseIfHeld();
+  while (!window->overviewPage()->ui().portButtons[1]->isChecked()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  EXPECT_FALSE(window->overviewPage()->ui().portButtons[0]->isChecked());
+}
 
 TEST_F(ThreadedWindow, TheWindowGoesOnWhileTheLinkReads) {
   auto window = Start();
@@ -90,7 +129,8 @@ TEST_F(ThreadedWindow, TheWindowGoesOnWhileTheLinkReads) {
   EXPECT_EQ(window->xyPage()->CursorX(), 512.0);
   EXPECT_EQ(window->overviewPage()->ui().meters[5]->Value(), 512);
   window.reset();
-  EXPECT_EQ(recorder_.calls.size(), kReadingChanges);
+  ASSERT_EQ(recorder_.calls.size(), kReadingChanges + 1);
+  EXPECT_EQ(recorder_.calls.back(), "Close");  // the port is let go with the window
 }
 
 TEST_F(ThreadedWindow, AReadingForARunStoppedMeanwhileIsNotKept) {
@@ -111,35 +151,42 @@ TEST_F(ThreadedWindow, AReadingForARunStoppedMeanwhileIsNotKept) {
 TEST_F(ThreadedWindow, APortChosenDuringAReadingOpensAfterIt) {
   auto window = Start();
   XyReadingHeld(*window);
+  // The click returns while the link is held.
   QTest::mouseClick(window->overviewPage()->ui().portButtons[2], Qt::LeftButton);
   EXPECT_TRUE(window->overviewPage()->ui().portButtons[2]->isChecked());
   EXPECT_FALSE(window->overviewPage()->ui().portButtons[1]->isChecked());
+  gate_.ReleaseIfHeld();
+  // The reading from COM2 still reaches the page that asked for it.
+  WaitForCursor(*window);
+  EXPECT_EQ(window->xyPage()->CursorX(), 512.0);
+  Drain(*window);
+  EXPECT_TRUE(window->overviewPage()->ui().portButtons[2]->isChecked());
   ASSERT_GT(recorder_.calls.size(), kReadingChanges + 1);
   EXPECT_TRUE(NoPortCallIn(0, kReadingChanges));
   EXPECT_EQ(recorder_.calls[kReadingChanges], "Close");
   EXPECT_EQ(recorder_.calls[kReadingChanges + 1], "Open COM3");
-  EXPECT_EQ(recorder_.calls.back(), "Break 1");
-
-  // The reading from COM2 still reaches the page that asked for it.
-  WaitForCursor(*window);
-  EXPECT_EQ(window->xyPage()->CursorX(), 512.0);
+  const std::vector<std::string> rest(recorder_.calls.end() - kReadingChanges - 3,
+                                      recorder_.calls.end() - kReadingChanges);
+  EXPECT_EQ(rest, (std::vector<std::string>{"Dtr 0", "Rts 0", "Break 1"}));
 }
 
 TEST_F(ThreadedWindow, ClosingDuringAReadingReleasesTheBreakAfterItAndEndsTheLink) {
   auto window = Start();
   XyReadingHeld(*window);
   window->close();
-  ASSERT_EQ(recorder_.calls.size(), kReadingChanges + 1);
-  EXPECT_TRUE(NoPortCallIn(0, kReadingChanges));
-  EXPECT_EQ(recorder_.calls.back(), "Break 0");
+  gate_.ReleaseIfHeld();
 
   // Nothing touches the lines afterwards, whatever asks.
   WaitForCursor(*window);
   window->xyPage()->RequestReading();
   window->overviewPage()->RequestReading();
+  EXPECT_TRUE(window->Link().PortIsOpen());
   window.reset();
-  EXPECT_EQ(recorder_.calls.size(), kReadingChanges + 1);
-  EXPECT_TRUE(PortIsOpen());
+  // The port is let go with the window.
+  ASSERT_EQ(recorder_.calls.size(), kReadingChanges + 2);
+  EXPECT_TRUE(NoPortCallIn(0, kReadingChanges));
+  EXPECT_EQ(recorder_.calls[kReadingChanges], "Break 0");
+  EXPECT_EQ(recorder_.calls.back(), "Close");
 }
 
 }  // namespace

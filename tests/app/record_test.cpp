@@ -24,7 +24,8 @@
 
 #include "app/cli/cli.h"
 #include "app/cli/record_output.h"
-#include "device/port.h"
+#include "device/adapter.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 #include "tests/app/run_quarn610.h"
 #include "tests/support/fake_clock.h"
@@ -86,7 +87,7 @@ constexpr int kStatusPerReading = 77;
 // Passes the box's answers on until the test changes them: the device goes
 // (every call fails, the reason "gone") or the box falls silent (DSR stays low), from a
 // given status query on; and a reading may take time on the timetable's clock.
-class FaultyLink final : public ForwardingLineDriver {
+class FaultyDriver final : public ForwardingLineDriver {
  public:
   using ForwardingLineDriver::ForwardingLineDriver;
 
@@ -142,9 +143,11 @@ class RecordRun : public ::testing::Test {
     return times;
   }
 
-  FakeClock deviceClock{0, 1};  // busy-waits of the device link pass at once
+  FakeClock deviceClock{0, 1};  // the device link's waits pass at once
   SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal({512, 0, 1023, 512, 1023, 0})};
-  FaultyLink link{box};
+  FaultyDriver driver{box};
+  CarryGuard guard{driver};
+  LineLink link{guard};
   ScopedClock clockInUse{&deviceClock};
   FakeClock clock{5000, 0};
   FakePacer pacer{clock};
@@ -161,7 +164,7 @@ TEST_F(RecordRun, APortThatCannotCarryTheBoxIsRefusedUnopened) {
             kExitNotSerial);
   EXPECT_NE(err.str().find("cannot carry the box"), std::string::npos) << err.str();
   EXPECT_EQ(output.text, "");
-  EXPECT_FALSE(PortIsOpen());
+  EXPECT_FALSE(link.IsOpen());
 }
 
 TEST_F(RecordRun, SamplesOnTheGridAndWritesTheRealTimeOfEachReading) {
@@ -176,7 +179,7 @@ TEST_F(RecordRun, SamplesOnTheGridAndWritesTheRealTimeOfEachReading) {
             "0,043\t 0,00\t 0,00\t10,00\t 0,00\t10,00\t-5,01\r\n"
             "0,06\t 0,00\t 0,00\t10,00\t 0,00\t10,00\t-5,01\r\n");
   EXPECT_EQ(err.str(), "");
-  EXPECT_FALSE(PortIsOpen());
+  EXPECT_FALSE(link.IsOpen());
 }
 
 TEST_F(RecordRun, DurationTakesTheSamplesDueBeforeItsEnd) {
@@ -195,7 +198,7 @@ TEST_F(RecordRun, DurationTakesTheSamplesDueBeforeItsEnd) {
 TEST_F(RecordRun, AReadingThatOverrunsSkipsSlotsAndNeverBunchesUp) {
   options.count = 4;
   // The second reading takes 45 ms: it ends at 65, past the slots at 40 and 60.
-  link.onStatus = [this](int status) {
+  driver.onStatus = [this](int status) {
     if (status == kStatusPerReading) clock.Advance(45);
   };
   EXPECT_EQ(Record(), kExitOk);
@@ -230,37 +233,40 @@ TEST_F(RecordRun, AStopEndsTheRunAfterTheLineInProgress) {
 
 TEST_F(RecordRun, ALinkThatFailsMidRunEndsItWithItsReasonAndKeepsTheLines) {
   const struct {
-    FaultyLink::Fault fault;
+    FaultyDriver::Fault fault;
     int fromStatus;
     int code;
     const char* message;
     std::size_t lines;
   } cases[] = {
-      {FaultyLink::Fault::Gone, 3 * kStatusPerReading + 5, kExitNotFound,
+      {FaultyDriver::Fault::Gone, 3 * kStatusPerReading + 5, kExitNotFound,
        "quarn610: COM2 (dev) is gone: the device vanished; the 3 samples before are kept\n", 3},
-      {FaultyLink::Fault::Silent, 2 * kStatusPerReading, kExitNotAnswering,
+      {FaultyDriver::Fault::Silent, 2 * kStatusPerReading, kExitNotAnswering,
        "quarn610: the box on COM2 (dev) stopped answering (no ready signal on DSR during a whole "
        "reading); the 2 samples before are kept\n",
        2},
-      {FaultyLink::Fault::Silent, 0, kExitNotAnswering, "is not answering", 0},
-      {FaultyLink::Fault::NoModemLines, 0, kExitNotAnswering,
+      {FaultyDriver::Fault::Silent, 0, kExitNotAnswering, "is not answering", 0},
+      {FaultyDriver::Fault::NoModemLines, 0, kExitNotAnswering,
        "quarn610: the status lines of COM2 (dev) cannot be read: it has no modem lines to carry "
        "the box\n",
        0},
   };
   for (const auto& c : cases) {
-    FaultyLink faulty(box);
+    FaultyDriver faulty(box);
     faulty.fault = c.fault;
     faulty.faultFromStatus = c.fromStatus;
+    CarryGuard faultyGuard(faulty);
+    LineLink faultyLink(faultyGuard);
     MemoryOutput out;
     std::ostringstream e;
     options.count = 10;
-    EXPECT_EQ(RecordCommand(faulty, "COM2", "COM2 (dev)", options, pacer, out, e, false), c.code);
+    EXPECT_EQ(RecordCommand(faultyLink, "COM2", "COM2 (dev)", options, pacer, out, e, false),
+              c.code);
     EXPECT_NE(e.str().find(c.message), std::string::npos) << e.str();
     output = out;
     EXPECT_EQ(Lines().size(), c.lines) << c.message;
     EXPECT_EQ(out.discarded, c.lines == 0);
-    EXPECT_FALSE(PortIsOpen());
+    EXPECT_FALSE(faultyLink.IsOpen());
   }
 }
 
@@ -297,8 +303,8 @@ TEST_F(RecordRun, ProgressIsOneRefreshedLine) {
 
   // A failure is told on a line of its own, after the progress line.
   err.str({});
-  link.fault = FaultyLink::Fault::Gone;
-  link.faultFromStatus = (30 + 3) * kStatusPerReading;  // counted on from the run above
+  driver.fault = FaultyDriver::Fault::Gone;
+  driver.faultFromStatus = (30 + 3) * kStatusPerReading;  // counted on from the run above
   EXPECT_EQ(RecordCommand(link, "COM2", "COM2 (dev)", options, pacer, output, err, true),
             kExitNotFound);
   const std::string text = err.str();
@@ -413,6 +419,7 @@ TEST_F(RecordFile, EchoedPathsAreEscapedAndShortened) {
   FakeClock deviceClock{0, 1};
   const ScopedClock clockInUse{&deviceClock};
   SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal({512, 0, 1023, 512, 1023, 0})};
+  LineLink link{box};
   FakeClock clock{5000, 0};
   FakePacer pacer{clock};
   MemoryOutput failing;
@@ -433,7 +440,7 @@ TEST_F(RecordFile, EchoedPathsAreEscapedAndShortened) {
        }},
       {" failed: No space left on device",
        [&] {
-         EXPECT_EQ(RecordCommand(box, "COM1", "COM1 (sim)", options, pacer, failing, err, false),
+         EXPECT_EQ(RecordCommand(link, "COM1", "COM1 (sim)", options, pacer, failing, err, false),
                    kExitFailed);
          return err.str();
        }},

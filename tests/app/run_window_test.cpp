@@ -18,7 +18,7 @@ TEST(RunWindow, WithoutADisplayItSaysSoNamesTheHeadlessCommandAndFails) {
   char name[] = "quarn610";
   char* argv[] = {name, nullptr};
   testing::internal::CaptureStderr();
-  const int code = RunWindow(WindowOptions{}, argc, argv);
+  const int code = RunWindow(WindowOptions{}, nullptr, argc, argv);
   const std::string message = testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 1);  // the window's own failure
   EXPECT_NE(message.find("no display"), std::string::npos) << message;

@@ -1,5 +1,6 @@
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
 #include "device/clock.h"
-#include "device/port.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/image_compare.h"
@@ -48,8 +49,10 @@ class TimePageTest : public ::testing::Test {
   void SetUp() override {
     box_.SetConversionMs(0);
     savedLocale_ = QLocale();
+    auto link = std::make_unique<LineLink>(box_);
+    link_ = link.get();
     window_ = std::make_unique<MainWindow>(dir_.filePath(QStringLiteral("QUARN610.INI")),
-                                           LinkMode::Inline);
+                                           std::move(link), LinkMode::Inline);
     window_->show();  // opens COM2 on the box
     window_->xyPage()->ui().sampleTimer->stop();
     window_->tabs()->setCurrentWidget(window_->timePage());
@@ -139,7 +142,8 @@ class TimePageTest : public ::testing::Test {
   QTemporaryDir dir_;
   FakeClock clock_{1000, 1};
   SimulatedBoxDriver box_{SimulatedBoxDriver::ConstantSignal({512, 512, 512, 512, 512, 512})};
-  ScopedLineDriver link_{&box_, &clock_};
+  ScopedClock clockInUse_{&clock_};
+  LineLink* link_ = nullptr;  // the window's
   QLocale savedLocale_;
   std::unique_ptr<MainWindow> window_;
   std::uint32_t base_ = 0;
@@ -359,8 +363,8 @@ TEST_F(TimePageTest, RecordingGoesOnWhileAnotherPageIsShown) {
 }
 
 TEST_F(TimePageTest, StartWithNoPortOpenStillRecords) {
-  ClosePort();
-  ASSERT_FALSE(PortIsOpen());
+  link_->Close();
+  ASSERT_FALSE(window_->Link().PortIsOpen());
   Start(kRowTenSeconds);
   TickAt(0);
   TickAt(20);

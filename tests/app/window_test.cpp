@@ -1,6 +1,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@
 #include "components/shape.h"
 #include "device/adapter.h"
 #include "device/clock.h"
-#include "device/port.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_driver.h"
@@ -62,11 +63,12 @@ class Window : public ::testing::Test {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
   }
   // Creates the window and shows it, which opens the remembered port.
-  std::unique_ptr<MainWindow> Start() {
-    auto window = std::make_unique<MainWindow>(IniPath(), LinkMode::Inline);
+  std::unique_ptr<MainWindow> Start(std::unique_ptr<BoxLink> link) {
+    auto window = std::make_unique<MainWindow>(IniPath(), std::move(link), LinkMode::Inline);
     window->show();
     return window;
   }
+  std::unique_ptr<MainWindow> Start() { return Start(std::make_unique<LineLink>(driver_)); }
   static std::string Marks(const MainWindow& window) {
     std::string marks;
     for (const QRadioButton* b :
@@ -94,13 +96,13 @@ class Window : public ::testing::Test {
   FakeClock clock_{1000, 1};
   SimulatedBoxDriver box_{SimulatedBoxDriver::ConstantSignal({512, 512, 512, 512, 512, 512})};
   test::RecordingDriver driver_{box_};
-  ScopedLineDriver link_{&driver_, &clock_};
+  ScopedClock clockInUse_{&clock_};
   QLocale savedLocale_;
 };
 
 TEST_F(Window, FirstStartOpensCom2MarksItAndWritesTheSetting) {
   auto window = Start();
-  EXPECT_TRUE(PortIsOpen());
+  EXPECT_TRUE(window->Link().PortIsOpen());
   EXPECT_EQ(Marks(*window), "010");
   EXPECT_EQ(ReadIni(), "[Quarn610]\nCOM=2\n");
   // Marking COM2 clicks it once more, nested: the port is opened twice.
@@ -151,11 +153,10 @@ TEST_F(Window, StartOpensTheRememberedPortOrNone) {
     driver_.opens = 0;
     auto window = Start();
     EXPECT_EQ(Marks(*window), c.marks);
-    EXPECT_EQ(PortIsOpen(), c.open);
+    EXPECT_EQ(window->Link().PortIsOpen(), c.open);
     EXPECT_EQ(ReadIni(), c.iniAfter);
     EXPECT_EQ(driver_.opens, c.opens);
     window.reset();
-    ClosePort();
   }
 }
 
@@ -167,14 +168,14 @@ TEST_F(Window, AFailingPortAfterAGoodOneClosesItMarksNoneAndKeepsTheSetting) {
     driver_.calls.clear();
     QTest::mouseClick(window->overviewPage()->ui().portButtons[2], Qt::LeftButton);
     EXPECT_EQ(Marks(*window), "000");
-    EXPECT_FALSE(PortIsOpen());
+    EXPECT_FALSE(window->Link().PortIsOpen());
     EXPECT_EQ(ReadIni(), "[Quarn610]\nCOM=2\n");
     ASSERT_FALSE(driver_.calls.empty());
     EXPECT_EQ(driver_.calls.front(), "Close");
   }
   // The next start opens the first port again.
   auto next = Start();
-  EXPECT_TRUE(PortIsOpen());
+  EXPECT_TRUE(next->Link().PortIsOpen());
   EXPECT_EQ(Marks(*next), "010");
 }
 
@@ -192,7 +193,7 @@ TEST_F(Window, PortButtonsActAsOneRadioGroup) {
   QTest::mouseClick(window->overviewPage()->ui().portButtons[0], Qt::LeftButton);
   EXPECT_EQ(driver_.opens, 1);
   EXPECT_EQ(Marks(*window), "100");
-  EXPECT_TRUE(PortIsOpen());
+  EXPECT_TRUE(window->Link().PortIsOpen());
   EXPECT_EQ(ReadIni(), "[Quarn610]\nCOM=1\n");
 
   // After a failed opening no button is marked; any button then opens again.
@@ -201,7 +202,7 @@ TEST_F(Window, PortButtonsActAsOneRadioGroup) {
   ASSERT_EQ(Marks(*window), "000");
   QTest::mouseClick(window->overviewPage()->ui().portButtons[0], Qt::LeftButton);
   EXPECT_EQ(Marks(*window), "100");
-  EXPECT_TRUE(PortIsOpen());
+  EXPECT_TRUE(window->Link().PortIsOpen());
 }
 
 TEST_F(Window, CreationSetsTimersStoresAndThePresetDuration) {
@@ -288,7 +289,7 @@ TEST_F(Window, PageChangesSwitchTheRefreshAndReReadTheTimePagesBoxes) {
 
 TEST_F(Window, ClosingReleasesTheBreakAndNothingElse) {
   auto window = Start();
-  ASSERT_TRUE(PortIsOpen());
+  ASSERT_TRUE(window->Link().PortIsOpen());
   // Timers due at once: the event loop runs until the program has ended,
   // and no tick may touch the lines after the break is released.
   window->xyPage()->ui().sampleTimer->start(0);
@@ -297,7 +298,7 @@ TEST_F(Window, ClosingReleasesTheBreakAndNothingElse) {
   window->close();
   QCoreApplication::processEvents();
   EXPECT_EQ(driver_.calls, std::vector<std::string>{"Break 0"});
-  EXPECT_TRUE(PortIsOpen());
+  EXPECT_TRUE(window->Link().PortIsOpen());
 }
 
 struct LabelCase {
@@ -388,13 +389,16 @@ TEST_F(Window, APortThatCannotCarryTheBoxIsNotHeldAndShowsNothing) {
   CarryGuard withoutCts(driver_);
   withoutCts.RefuseNoCts("COM2");
   CarryGuard withoutBreak(noBreak);
-  for (CarryGuard* guard : {&withoutCts, &withoutBreak}) {
-    const ScopedLineDriver refusing(guard, &clock_);
+  const std::pair<CarryGuard*, OpenStatus> guards[] = {{&withoutCts, OpenStatus::NoCts},
+                                                       {&withoutBreak, OpenStatus::NoBreak}};
+  for (const auto& [guard, refusal] : guards) {
     SetReadings({700, 700, 700, 700, 700, 700});
-    auto window = Start();
-    EXPECT_FALSE(PortIsOpen());
+    auto link = std::make_unique<LineLink>(*guard);
+    const LineLink& refusing = *link;
+    auto window = Start(std::move(link));
+    EXPECT_FALSE(window->Link().PortIsOpen());
     EXPECT_EQ(Marks(*window), "100");  // COM1's first mark, as for any port that fails
-    EXPECT_NE(guard->LastRefusal(), Refusal::None);
+    EXPECT_EQ(refusing.port().LastOpenStatus(), refusal);
     window->overviewPage()->RequestReading();
     for (const AnalogMeter* meter : Meters(*window)) EXPECT_EQ(meter->Value(), 0);
   }

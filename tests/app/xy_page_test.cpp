@@ -1,6 +1,7 @@
 #include <array>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <QClipboard>
@@ -19,7 +20,7 @@
 #include "components/chart.h"
 #include "components/shape.h"
 #include "device/clock.h"
-#include "device/port.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 #include "device/terminals.h"
 #include "tests/support/fake_clock.h"
@@ -39,11 +40,12 @@ constexpr QRgb kLime = 0xFF00FF00;
 class XyPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
-    SetDtr(false);
-    SetRts(false);
-    SetBreak(true);
-    window = std::make_unique<MainWindow>(dir.filePath("QUARN610.INI"), LinkMode::Inline);
+    auto held = std::make_unique<LineLink>(box);
+    ASSERT_EQ(held->Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+    held->PutLinesAtRest();
+    link = held.get();
+    window = std::make_unique<MainWindow>(dir.filePath("QUARN610.INI"), std::move(held),
+                                          LinkMode::Inline);
     window->xyPage()->ui().sampleTimer->stop();
     window->overviewPage()->ui().refreshTimer->stop();
     chart().resize(420, 320);
@@ -104,7 +106,8 @@ class XyPageTest : public ::testing::Test {
   FakeClock clock{1000, 1};
   std::array<int, 6> readings{512, 512, 512, 512, 512, 512};
   SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal(readings)};
-  ScopedLineDriver link{&box, &clock};
+  ScopedClock clockInUse{&clock};
+  LineLink* link = nullptr;  // the window's
   QTemporaryDir dir;
   std::unique_ptr<MainWindow> window;
 };
@@ -344,8 +347,8 @@ TEST_F(XyPageTest, WithoutAPortTheTickReadsZero) {
   window->xyPage()->ui().startButton->click();
   Readings({900, 0, 0, 0, 0, 900});
   Tick();
-  ClosePort();
-  ASSERT_FALSE(PortIsOpen());
+  link->Close();
+  ASSERT_FALSE(window->Link().PortIsOpen());
   Tick();
   EXPECT_EQ(window->xyPage()->CursorX(), 0.0);
   EXPECT_EQ(window->xyPage()->CursorY(), 0.0);

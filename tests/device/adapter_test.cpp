@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "device/clock.h"
 #include "device/port.h"
 #include "device/simulated_box.h"
 #include "tests/support/fake_clock.h"
@@ -214,36 +215,30 @@ class BreakRefusingBox final : public ForwardingLineDriver {
 
 TEST(CarryGuardTest, PortsThatCannotCarryTheBoxDoNotOpen) {
   FakeClock clock{0, 1};
+  const ScopedClock clockInUse(&clock);
   SimulatedBoxDriver box(SimulatedBoxDriver::ConstantSignal({1, 2, 3, 4, 5, 6}));
   CarryGuard guard(box);
   guard.RefuseNoCts("COM3");
-  const ScopedLineDriver link(&guard, &clock);
+  Port port(guard);
 
-  EXPECT_EQ(OpenPort("COM3:9600,N,8,1"), 0);
-  EXPECT_FALSE(PortIsOpen());
-  EXPECT_EQ(guard.LastRefusal(), Refusal::NoCts);
-  EXPECT_EQ(LastOpenStatus(), OpenStatus::NotSerial);
-
-  EXPECT_GT(OpenPort("COM2:9600,N,8,1"), 0);
-  EXPECT_EQ(guard.LastRefusal(), Refusal::None);
+  EXPECT_EQ(port.Open("COM3:9600,N,8,1"), OpenStatus::NoCts);
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
 
   const struct {
     LineFault fault;
-    Refusal refusal;
     OpenStatus status;
   } breaks[] = {
-      {LineFault::NoModemLines, Refusal::NoBreak, OpenStatus::NotSerial},
-      {LineFault::Failed, Refusal::NoBreak, OpenStatus::NotSerial},
-      {LineFault::Gone, Refusal::None, OpenStatus::NotFound},
+      {LineFault::NoModemLines, OpenStatus::NoBreak},
+      {LineFault::Failed, OpenStatus::NoBreak},
+      {LineFault::Gone, OpenStatus::NotFound},
   };
   for (const auto& b : breaks) {
     BreakRefusingBox refusing(b.fault);
     CarryGuard breakGuard(refusing);
-    const ScopedLineDriver inner(&breakGuard, &clock);
-    EXPECT_EQ(OpenPort("COM1:9600,N,8,1"), 0);
-    EXPECT_FALSE(PortIsOpen());
-    EXPECT_EQ(breakGuard.LastRefusal(), b.refusal);
-    EXPECT_EQ(LastOpenStatus(), b.status);
+    Port inner(breakGuard);
+    EXPECT_EQ(inner.Open("COM1:9600,N,8,1"), b.status);
+    EXPECT_FALSE(inner.IsOpen());
     EXPECT_EQ(refusing.Closes(), 1);  // the device is not left open
   }
 }

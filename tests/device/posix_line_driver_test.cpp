@@ -201,30 +201,31 @@ TEST_F(PosixLineDriverTest, UnreadableFileIsPermissionDenied) {
 
 TEST_F(PosixLineDriverTest, LineOperationsWithoutModemLinesFollowTheDecision) {
   FakeClock clock{0, 1};
-  const ScopedLineDriver link(&driver, &clock);
-  ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);  // break works on a pseudo-terminal
-  const int handle = PortHandle();
+  const ScopedClock clockInUse(&clock);
+  Port port(driver);
+  ASSERT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::Ok);  // break works on a pseudo-terminal
+  const int handle = port.Handle();
   EXPECT_FALSE(driver.SetRts(handle, true));
   EXPECT_FALSE(driver.SetDtr(handle, true));
   unsigned bits = 0;
   EXPECT_FALSE(driver.ModemStatus(handle, &bits));
+  EXPECT_EQ(driver.LastFault(), LineFault::NoModemLines);  // not a vanished device
   EXPECT_TRUE(driver.SetBreak(handle, false));
-  EXPECT_FALSE(driver.Gone(handle));  // no modem lines is not a vanished device
-  EXPECT_EQ(ReadCts(), 0);
-  EXPECT_EQ(ReadDsr(), 1);
+  EXPECT_EQ(port.ReadCts(), 0);
+  EXPECT_EQ(port.ReadDsr(), 1);
   const std::uint64_t reads = clock.Reads();
-  EXPECT_EQ(ReadSequence(), (std::array<int, 7>{}));
+  EXPECT_EQ(ReadSequence(port), (std::array<int, 7>{}));
   EXPECT_EQ(clock.Reads() - reads, 7u);  // no DSR wait
 }
 
 TEST_F(PosixLineDriverTest, FailedLineCallsSayWhy) {
   FakeClock clock{0, 1};
-  SetClock(&clock);
-  SetLineDriver(&driver);
-  ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
-  const int handle = PortHandle();
+  const ScopedClock clockInUse(&clock);
+  Port port(driver);
+  ASSERT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+  const int handle = port.Handle();
   // The rest state after the break already wanted DTR.
-  EXPECT_EQ(PortFault(), LineFault::NoModemLines);
+  EXPECT_EQ(port.Fault(), LineFault::NoModemLines);
   EXPECT_FALSE(driver.SetRts(handle, true));
   EXPECT_EQ(driver.LastFault(), LineFault::NoModemLines);
 
@@ -242,28 +243,22 @@ TEST_F(PosixLineDriverTest, FailedLineCallsSayWhy) {
 }
 
 // Closing the master hangs the slave up, as a pulled USB adapter hangs up
-// its tty: every call then fails with EIO, and the handle is gone.
+// its tty: every call then fails with EIO, and says the device is gone.
 TEST_F(PosixLineDriverTest, HungUpTerminalIsGoneUntilClosed) {
   OpenStatus why = OpenStatus::Failed;
   const int handle = driver.Open("COM2", &why);
   ASSERT_GT(handle, 0);
   ASSERT_TRUE(driver.SetBreak(handle, true));
-  EXPECT_FALSE(driver.Gone(handle));
   close(master_);
   master_ = -1;
   EXPECT_FALSE(driver.SetBreak(handle, false));
-  EXPECT_TRUE(driver.Gone(handle));
+  EXPECT_EQ(driver.LastFault(), LineFault::Gone);
   unsigned bits = 0;
   EXPECT_FALSE(driver.ModemStatus(handle, &bits));
-  EXPECT_TRUE(driver.Gone(handle));
+  EXPECT_EQ(driver.LastFault(), LineFault::Gone);
   driver.Close(handle);
-  EXPECT_FALSE(driver.Gone(handle));
-}
-
-TEST(DeviceVanishedTest, OnlyAMissingDeviceCounts) {
-  for (int error : {EIO, ENXIO, ENODEV}) EXPECT_TRUE(DeviceVanished(error)) << error;
-  for (int error : {0, ENOTTY, EINVAL, EBADF, EPERM, EACCES, EBUSY, EAGAIN, EINTR})
-    EXPECT_FALSE(DeviceVanished(error)) << error;
+  EXPECT_FALSE(driver.SetBreak(handle, false));
+  EXPECT_EQ(driver.LastFault(), LineFault::Failed);  // no longer ours
 }
 
 TEST_F(PosixLineDriverTest, ForeignHandlesAreNeverTouched) {

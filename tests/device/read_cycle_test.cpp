@@ -15,9 +15,7 @@ using Calls = std::vector<std::string>;
 class ReadCycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    clock.SetStep(1);  // the pause in OpenPort must end
-    ASSERT_EQ(OpenPort("COM1:9600,N,8,1"), 7);
-    clock.SetStep(0);
+    ASSERT_EQ(port.Open("COM1:9600,N,8,1"), OpenStatus::Ok);
     clock.Set(5000);
     driver.Clear();
   }
@@ -32,8 +30,9 @@ class ReadCycleTest : public ::testing::Test {
   }
 
   FakeClock clock{5000, 0};
+  ScopedClock clockInUse{&clock};
   test::ScriptedDriver driver{&clock};
-  ScopedLineDriver link{&driver, &clock};
+  Port port{driver};
 };
 
 // The calls of one cycle whose RTS bits are `rts` (pulse 1 first) and whose
@@ -62,7 +61,7 @@ TEST_F(ReadCycleTest, AddressBitsGoOutOnRtsOnePulseAtATime) {
   };
   for (const auto& c : cases) {
     driver.Clear();
-    ReadChannel(c.address);
+    ReadChannel(port, c.address);
     EXPECT_EQ(driver.calls, CycleCalls(c.rts)) << "address " << c.address;
   }
 }
@@ -71,14 +70,14 @@ TEST_F(ReadCycleTest, CtsSamplesFormTheReadingMsbFirst) {
   for (unsigned pattern : {1023u, 0u, 512u, 1u, 0x2AAu, 0x155u, 700u}) {
     driver.Clear();
     CtsPattern(pattern);
-    EXPECT_EQ(ReadChannel(1), pattern);
+    EXPECT_EQ(ReadChannel(port, 1), pattern);
   }
 }
 
 TEST_F(ReadCycleTest, DsrAlreadyOnEndsTheCycleWithoutWaiting) {
   CtsPattern(0);
   const std::uint64_t reads = clock.Reads();
-  ReadChannel(3);
+  ReadChannel(port, 3);
   EXPECT_EQ(driver.statusQueries, 11);
   EXPECT_EQ(clock.Reads() - reads, 1u);  // the stopwatch start only
 }
@@ -89,7 +88,7 @@ TEST_F(ReadCycleTest, DsrWaitEndsWhenTheClockReaches3Ms) {
     driver.Clear();
     driver.statusMs = 1;  // each status query takes one millisecond
     driver.status = [](int) { return 0u; };
-    ReadChannel(2);
+    ReadChannel(port, 2);
     // Ten CTS samples, then DSR polls at 0, 1 and 2 ms after the stopwatch start.
     EXPECT_EQ(driver.statusQueries, 13) << start;
     EXPECT_EQ(static_cast<std::uint32_t>(clock.Peek() - start), 13u);
@@ -99,7 +98,7 @@ TEST_F(ReadCycleTest, DsrWaitEndsWhenTheClockReaches3Ms) {
 TEST_F(ReadCycleTest, DsrArrivingDuringTheWaitEndsIt) {
   driver.statusMs = 1;
   driver.status = [](int n) { return n >= 11 ? kStatusDsr : 0u; };
-  ReadChannel(2);
+  ReadChannel(port, 2);
   EXPECT_EQ(driver.statusQueries, 12);
 }
 
@@ -111,7 +110,7 @@ TEST_F(ReadCycleTest, SequencePrimesWithAddressZeroThenReadsOneToSix) {
     const bool cts = sample < 10 && ((static_cast<unsigned>(cycle * 100) >> (9 - sample)) & 1u);
     return (cts ? kStatusCts : 0u) | kStatusDsr;
   };
-  const auto readings = ReadSequence();
+  const auto readings = ReadSequence(port);
   EXPECT_EQ(readings, (std::array<int, 7>{0, 100, 200, 300, 400, 500, 600}));
   ASSERT_EQ(driver.calls.size(), 287u);
   // The cycle with address k puts k on RTS.
@@ -124,7 +123,7 @@ TEST_F(ReadCycleTest, SequencePrimesWithAddressZeroThenReadsOneToSix) {
   }
 }
 
-// Notes the microsecond clock's reading at every call that reaches the driver.
+// Notes the clock's reading at every call that reaches the driver.
 class UsStamps final : public ForwardingLineDriver {
  public:
   UsStamps(LineDriver& inner, FakeUsClock& clock) : ForwardingLineDriver(inner), clock_(clock) {}
@@ -148,24 +147,24 @@ class UsStamps final : public ForwardingLineDriver {
 };
 
 TEST(SettleTest, EveryStatusReadAfterALineChangeWaitsAndNoOtherCallDoes) {
-  FakeClock clock{0, 1};
-  FakeUsClock usClock{0, 1};
-  const ScopedUsClock usInUse(&usClock);
-  test::ScriptedDriver driver(&clock);
+  FakeUsClock clock{0, 1};
+  const ScopedClock clockInUse(&clock);
+  test::ScriptedDriver driver(nullptr);
   // DSR comes at the second poll of each cycle's wait.
   driver.status = [](int n) { return n % 12 == 10 ? 0u : kStatusDsr; };
-  UsStamps stamps(driver, usClock);
-  const ScopedLineDriver link(&stamps, &clock);
+  UsStamps stamps(driver, clock);
+  Port port(stamps);
 
-  SetPortSettleUs("COM1", 500);
-  ASSERT_EQ(OpenPort("COM1:9600,N,8,1"), 7);
-  EXPECT_EQ(SettleUs(), 500u);
-  driver.Clear();
-  stamps.at.clear();
-  stamps.isStatus.clear();
-  ReadSequence();
+  ASSERT_EQ(port.Open("COM1:9600,N,8,1", 500), OpenStatus::Ok);
+  EXPECT_EQ(port.SettleUs(), 500u);
+  const auto read = [&] {
+    driver.Clear();
+    stamps.at.clear();
+    stamps.isStatus.clear();
+    ReadSequence(port);
+  };
+  read();
   const std::vector<std::string> settledCalls = driver.calls;
-
   int waits = 0;
   for (std::size_t i = 1; i < stamps.at.size(); ++i) {
     const std::uint64_t gap = stamps.at[i] - stamps.at[i - 1];
@@ -175,21 +174,22 @@ TEST(SettleTest, EveryStatusReadAfterALineChangeWaitsAndNoOtherCallDoes) {
   }
   EXPECT_EQ(waits, 7 * 11);  // ten CTS samples and the first DSR poll of each cycle
 
-  // Another port keeps its own (none); the calls are the same, and a
-  // settle of 0 never looks at the microsecond clock.
-  ASSERT_EQ(OpenPort("COM2:9600,N,8,1"), 7);
-  EXPECT_EQ(SettleUs(), 0u);
-  driver.Clear();
-  const std::uint64_t reads = usClock.Reads();
-  ReadSequence();
+  // Without a settle time the calls are the same and nothing waits.
+  ASSERT_EQ(port.Open("COM1:9600,N,8,1"), OpenStatus::Ok);
+  EXPECT_EQ(port.SettleUs(), 0u);
+  read();
   EXPECT_EQ(driver.calls, settledCalls);
-  EXPECT_EQ(usClock.Reads(), reads);
+  for (std::size_t i = 1; i < stamps.at.size(); ++i) {
+    EXPECT_LT(stamps.at[i] - stamps.at[i - 1], 500u) << "call " << i;
+  }
 }
 
 TEST(ReadWithoutPortTest, SequenceReturnsZerosWithoutWaiting) {
   FakeClock clock{0, 1};
-  const ScopedLineDriver none(nullptr, &clock);
-  EXPECT_EQ(ReadSequence(), (std::array<int, 7>{}));
+  const ScopedClock clockInUse(&clock);
+  test::ScriptedDriver driver(&clock);
+  Port none(driver);
+  EXPECT_EQ(ReadSequence(none), (std::array<int, 7>{}));
   EXPECT_EQ(clock.Reads(), 7u);  // one stopwatch start per cycle, no polling
 }
 

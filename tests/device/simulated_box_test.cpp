@@ -20,17 +20,18 @@ constexpr std::array<int, 6> kConstant{100, 1023, 0, 512, 1, 777};
 
 class SimulatedBoxTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0); }
+  void SetUp() override { ASSERT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::Ok); }
 
   FakeClock clock{123456, 1};
+  ScopedClock clockInUse{&clock};
   SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal(kConstant)};
-  ScopedLineDriver link{&box, &clock};
+  Port port{box};
 };
 
 TEST_F(SimulatedBoxTest, SequenceReturnsTheConstantReadingsWith287Calls) {
   for (int round = 0; round < 3; ++round) {
     const std::uint64_t before = box.CallCount();
-    const auto readings = ReadSequence();
+    const auto readings = ReadSequence(port);
     EXPECT_EQ(box.CallCount() - before, 287u);
     for (int k = 1; k <= 6; ++k) {
       EXPECT_EQ(readings[static_cast<std::size_t>(k)], kConstant[static_cast<std::size_t>(k - 1)])
@@ -41,34 +42,34 @@ TEST_F(SimulatedBoxTest, SequenceReturnsTheConstantReadingsWith287Calls) {
 
 TEST_F(SimulatedBoxTest, CycleReturnsWhatThePreviousAddressConverted) {
   // Address a converts terminal a + 2; the next cycle shifts it out.
-  ReadChannel(3);
-  EXPECT_EQ(ReadChannel(0), kConstant[3]);   // terminal 5
-  EXPECT_EQ(ReadChannel(5), kConstant[0]);   // terminal 2
-  EXPECT_EQ(ReadChannel(19), kConstant[5]);  // terminal 7
-  EXPECT_EQ(ReadChannel(1), kConstant[3]);   // address 19 sent as 3: terminal 5
-  EXPECT_EQ(ReadChannel(6), kConstant[1]);   // terminal 3
-  EXPECT_EQ(ReadChannel(0), 0);              // address 6 selects no terminal
+  ReadChannel(port, 3);
+  EXPECT_EQ(ReadChannel(port, 0), kConstant[3]);   // terminal 5
+  EXPECT_EQ(ReadChannel(port, 5), kConstant[0]);   // terminal 2
+  EXPECT_EQ(ReadChannel(port, 19), kConstant[5]);  // terminal 7
+  EXPECT_EQ(ReadChannel(port, 1), kConstant[3]);   // address 19 sent as 3: terminal 5
+  EXPECT_EQ(ReadChannel(port, 6), kConstant[1]);   // terminal 3
+  EXPECT_EQ(ReadChannel(port, 0), 0);              // address 6 selects no terminal
 }
 
 TEST_F(SimulatedBoxTest, SignalIsSampledAtTheEndOfTheAddressingCycle) {
   box.SetSignal([](int terminal, std::uint32_t ms) { return terminal == 2 ? int(ms % 1000) : 0; });
-  ReadChannel(0);
+  ReadChannel(port, 0);
   const std::uint32_t converted = clock.Peek() - 1 - 1;  // before the stopwatch read
-  EXPECT_EQ(ReadChannel(1), converted % 1000);
+  EXPECT_EQ(ReadChannel(port, 1), converted % 1000);
 }
 
 TEST_F(SimulatedBoxTest, UnpoweredBoxAnswersNothing) {
-  SetBreak(false);
-  EXPECT_EQ(ReadDsr(), 0);
-  EXPECT_EQ(ReadSequence(), (std::array<int, 7>{}));
-  EXPECT_EQ(ReadDsr(), 0);
+  port.SetBreak(false);
+  EXPECT_EQ(port.ReadDsr(), 0);
+  EXPECT_EQ(ReadSequence(port), (std::array<int, 7>{}));
+  EXPECT_EQ(port.ReadDsr(), 0);
 
   // Power returns with the break, after the power-up time.
-  SetBreak(true);
-  EXPECT_EQ(ReadDsr(), 0);
+  port.SetBreak(true);
+  EXPECT_EQ(port.ReadDsr(), 0);
   clock.Advance(SimulatedBoxDriver::kPowerUpMs);
-  EXPECT_EQ(ReadDsr(), 1);
-  const auto readings = ReadSequence();
+  EXPECT_EQ(port.ReadDsr(), 1);
+  const auto readings = ReadSequence(port);
   EXPECT_EQ(readings[1], kConstant[0]);
   EXPECT_EQ(readings[6], kConstant[5]);
 }
@@ -76,15 +77,15 @@ TEST_F(SimulatedBoxTest, UnpoweredBoxAnswersNothing) {
 TEST_F(SimulatedBoxTest, DsrIsLowWhileConverting) {
   box.SetConversionMs(10);
   const std::uint32_t start = clock.Peek();
-  ReadChannel(0);
-  EXPECT_EQ(ReadDsr(), 0);
+  ReadChannel(port, 0);
+  EXPECT_EQ(port.ReadDsr(), 0);
   EXPECT_LT(clock.Peek() - start, 10u);
   clock.Advance(10);
-  EXPECT_EQ(ReadDsr(), 1);
+  EXPECT_EQ(port.ReadDsr(), 1);
 
   box.SetConversionMs(2);  // shorter than the wait: the cycle ends on DSR
-  ReadChannel(1);
-  EXPECT_EQ(ReadDsr(), 1);
+  ReadChannel(port, 1);
+  EXPECT_EQ(port.ReadDsr(), 1);
 }
 
 TEST_F(SimulatedBoxTest, PortsAreExclusiveAndMissingOnesFailToOpen) {
@@ -94,89 +95,91 @@ TEST_F(SimulatedBoxTest, PortsAreExclusiveAndMissingOnesFailToOpen) {
   EXPECT_EQ(box.Open("COM4", &why), 0);
   EXPECT_EQ(why, OpenStatus::NotFound);
   box.SetMissing("COM3", true);
-  EXPECT_EQ(OpenPort("COM3:9600,N,8,1"), 0);
-  EXPECT_EQ(LastOpenStatus(), OpenStatus::NotFound);
-  EXPECT_GT(OpenPort("COM1:9600,N,8,1"), 0);
+  EXPECT_EQ(port.Open("COM3:9600,N,8,1"), OpenStatus::NotFound);
+  EXPECT_EQ(port.Open("COM1:9600,N,8,1"), OpenStatus::Ok);
   // COM2 was released by that open and can be taken again.
-  EXPECT_GT(OpenPort("COM2:9600,N,8,1"), 0);
+  EXPECT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
 }
 
 TEST_F(SimulatedBoxTest, PulledOutWhileOpenItsHandleStaysDeadUntilClosed) {
-  const int handle = PortHandle();
+  const int handle = port.Handle();
   box.SetMissing("COM2", true);
-  EXPECT_TRUE(box.Gone(handle));
   unsigned bits = 0;
   EXPECT_FALSE(box.SetBreak(handle, true));
+  EXPECT_EQ(box.LastFault(), LineFault::Gone);
   EXPECT_FALSE(box.ModemStatus(handle, &bits));
-  EXPECT_TRUE(PortGone());
-  EXPECT_EQ(ReadSequence(), (std::array<int, 7>{}));
+  EXPECT_EQ(box.LastFault(), LineFault::Gone);
+  EXPECT_EQ(ReadSequence(port), (std::array<int, 7>{}));
+  EXPECT_EQ(port.Fault(), LineFault::Gone);
 
   // Plugged in again: the old handle stays dead; closing it lets the port
   // open afresh, and the box answers after its power-up.
   box.SetMissing("COM2", false);
   EXPECT_FALSE(box.SetRts(handle, false));
-  ClosePort();
-  EXPECT_FALSE(box.Gone(handle));
-  ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
-  EXPECT_NE(PortHandle(), handle);
-  EXPECT_FALSE(PortGone());
-  EXPECT_EQ(ReadSequence()[6], kConstant[5]);
+  EXPECT_EQ(box.LastFault(), LineFault::Gone);
+  port.Close();
+  ASSERT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+  EXPECT_NE(port.Handle(), handle);
+  EXPECT_EQ(ReadSequence(port)[6], kConstant[5]);
+  EXPECT_EQ(port.Fault(), LineFault::None);
 }
 
 TEST_F(SimulatedBoxTest, CallsOnAForeignHandleFailAndChangeNothing) {
   unsigned bits = 0;
   EXPECT_FALSE(box.SetBreak(0, false));
-  EXPECT_FALSE(box.ModemStatus(PortHandle() + 100, &bits));
+  EXPECT_FALSE(box.ModemStatus(port.Handle() + 100, &bits));
+  EXPECT_EQ(box.LastFault(), LineFault::Failed);
   EXPECT_FALSE(box.Configure(0, {}));
-  EXPECT_EQ(ReadSequence()[1], kConstant[0]);
+  EXPECT_EQ(ReadSequence(port)[1], kConstant[0]);
 }
 
-// Like a CH34x adapter: status reports every 1000 µs by the microsecond clock.
+// Like a CH34x adapter: status reports every 1000 µs of the clock.
 class CachedStatusTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    box.SetCachedStatusUs(1000);
-    ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
-  }
+  void SetUp() override { box.SetCachedStatusUs(1000); }
 
-  FakeClock clock{0, 1};
-  FakeUsClock usClock{0, 0};
-  ScopedUsClock usInUse{&usClock};
+  FakeUsClock clock{0, 0};
+  ScopedClock clockInUse{&clock};
   SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal(kConstant)};
-  ScopedLineDriver link{&box, &clock};
+  Port port{box};
 };
 
 TEST_F(CachedStatusTest, AStatusReadGivesTheLastReportUntilTheNextOneIsDue) {
+  OpenStatus why = OpenStatus::Failed;
+  const int handle = box.Open("COM1", &why);
   unsigned bits = 0;
-  ASSERT_TRUE(box.ModemStatus(PortHandle(), &bits));
+  clock.Set(500);
+  ASSERT_TRUE(box.ModemStatus(handle, &bits));
   EXPECT_EQ(bits, 0u);  // no report since the open: nothing to show yet
-  usClock.Set(1000);
-  ASSERT_TRUE(box.ModemStatus(PortHandle(), &bits));
+  ASSERT_TRUE(box.SetBreak(handle, true));
+  clock.Set(25000);  // powered up, and a report due
+  ASSERT_TRUE(box.ModemStatus(handle, &bits));
   EXPECT_EQ(bits, kStatusDsr);
 
-  SetBreak(false);  // the box loses power and drops DSR at once
-  usClock.Set(1999);
-  ASSERT_TRUE(box.ModemStatus(PortHandle(), &bits));
-  EXPECT_EQ(bits, kStatusDsr) << "still the report of 1000 µs";
-  usClock.Set(2000);
-  ASSERT_TRUE(box.ModemStatus(PortHandle(), &bits));
+  ASSERT_TRUE(box.SetBreak(handle, false));  // the box loses power and drops DSR at once
+  clock.Set(25999);
+  ASSERT_TRUE(box.ModemStatus(handle, &bits));
+  EXPECT_EQ(bits, kStatusDsr) << "still the report of 25000 µs";
+  clock.Set(26000);
+  ASSERT_TRUE(box.ModemStatus(handle, &bits));
   EXPECT_EQ(bits, 0u);
+  box.Close(handle);
 }
 
 TEST_F(CachedStatusTest, ReadingsAreWrongWithoutASettleAndExactWithOne) {
-  usClock.SetStep(1);  // every look at the clock takes a microsecond
+  ASSERT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+  clock.SetStep(1);  // every look at the clock takes a microsecond
   const auto exact = [](const std::array<int, 7>& r) {
     return std::equal(r.begin() + 1, r.end(), kConstant.begin());
   };
-  EXPECT_FALSE(exact(ReadSequence()));
-  EXPECT_FALSE(exact(ReadSequence()));
+  EXPECT_FALSE(exact(ReadSequence(port)));
+  EXPECT_FALSE(exact(ReadSequence(port)));
 
   for (const std::uint32_t settle : {DefaultSettleUs(SimulatedAdapter(1000)), 1000u}) {
-    SetPortSettleUs("COM2", settle);
-    ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
+    ASSERT_EQ(port.Open("COM2:9600,N,8,1", settle), OpenStatus::Ok);
     const std::uint64_t before = box.CallCount();
-    EXPECT_TRUE(exact(ReadSequence())) << settle;
-    EXPECT_TRUE(exact(ReadSequence())) << settle;
+    EXPECT_TRUE(exact(ReadSequence(port))) << settle;
+    EXPECT_TRUE(exact(ReadSequence(port))) << settle;
     EXPECT_EQ(box.CallCount() - before, 2 * 287u) << "only waits are added";
   }
 }

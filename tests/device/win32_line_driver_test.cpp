@@ -121,11 +121,10 @@ class EmulatedPortTest : public ::testing::Test {
     for (int k = 1; k <= 6; ++k) served_[static_cast<std::size_t>(k)] = readings[k - 1];
 
     ASSERT_TRUE(driver_.MapPort("COM2", port_));
-    link_.emplace(&driver_);
   }
 
   void TearDown() override {
-    link_.reset();
+    serial_.Close();
     if (!unplugged_.empty()) Plug();
   }
 
@@ -141,34 +140,36 @@ class EmulatedPortTest : public ::testing::Test {
   }
 
   Win32LineDriver driver_;
-  std::optional<ScopedLineDriver> link_;
+  Port serial_{driver_};
   std::string port_;
   std::string unplugged_;
   std::array<int, 7> served_{};
 };
 
 TEST_F(EmulatedPortTest, FullReadingGivesTheServedValues) {
-  ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
-  for (int round = 0; round < 2; ++round) EXPECT_EQ(ReadSequence(), served_) << "round " << round;
+  ASSERT_EQ(serial_.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(ReadSequence(serial_), served_) << "round " << round;
+  }
 }
 
 TEST_F(EmulatedPortTest, BreakIsHeldAfterOpenAndPowersTheBox) {
-  ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
+  ASSERT_EQ(serial_.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
   // The box is ready only while the break powers it.
-  EXPECT_EQ(ReadDsr(), 1);
+  EXPECT_EQ(serial_.ReadDsr(), 1);
 
-  SetBreak(false);
-  EXPECT_EQ(ReadDsr(), 0);
-  EXPECT_EQ(ReadSequence(), (std::array<int, 7>{}));
+  serial_.SetBreak(false);
+  EXPECT_EQ(serial_.ReadDsr(), 0);
+  EXPECT_EQ(ReadSequence(serial_), (std::array<int, 7>{}));
 
-  SetBreak(true);
+  serial_.SetBreak(true);
   DelayMs(SimulatedBoxDriver::kPowerUpMs + 5);
-  EXPECT_EQ(ReadDsr(), 1);
-  EXPECT_EQ(ReadSequence(), served_);
+  EXPECT_EQ(serial_.ReadDsr(), 1);
+  EXPECT_EQ(ReadSequence(serial_), served_);
 }
 
 TEST_F(EmulatedPortTest, ConfigurationReachesThePort) {
-  ASSERT_GT(OpenPort("COM2:19200,E,7,2"), 0);
+  ASSERT_EQ(serial_.Open("COM2:19200,E,7,2"), OpenStatus::Ok);
   // Windows keeps a held port to itself; Wine lets a second handle look.
   const std::string path = driver_.DevicePath("COM2");
   HANDLE second = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -191,8 +192,8 @@ TEST_F(EmulatedPortTest, ConfigurationReachesThePort) {
 }
 
 TEST_F(EmulatedPortTest, UnpluggedDeviceMakesTheLineCallsFail) {
-  const int handle = OpenPort("COM2:9600,N,8,1");
-  ASSERT_GT(handle, 0);
+  ASSERT_EQ(serial_.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+  const int handle = serial_.Handle();
   ASSERT_TRUE(Unplug());
 
   unsigned bits = 0;
@@ -201,35 +202,32 @@ TEST_F(EmulatedPortTest, UnpluggedDeviceMakesTheLineCallsFail) {
   EXPECT_FALSE(driver_.SetBreak(handle, false));
   EXPECT_FALSE(driver_.ModemStatus(handle, &bits));
   EXPECT_EQ(driver_.LastFault(), LineFault::Gone);
-  EXPECT_TRUE(driver_.Gone(handle));
-  EXPECT_TRUE(PortGone());
   // Unreadable status reads as ready: the cycles return at once, with zeros,
   // and the port knows why.
-  EXPECT_EQ(ReadSequence(), (std::array<int, 7>{}));
-  EXPECT_EQ(PortFault(), LineFault::Gone);
+  EXPECT_EQ(ReadSequence(serial_), (std::array<int, 7>{}));
+  EXPECT_EQ(serial_.Fault(), LineFault::Gone);
 
   // Plugged in again, the box is a new device: the old handle stays dead,
   // a new open reads.
   ASSERT_TRUE(Plug());
   EXPECT_FALSE(driver_.ModemStatus(handle, &bits));
-  ASSERT_GT(OpenPort("COM2:9600,N,8,1"), 0);
-  EXPECT_EQ(ReadSequence(), served_);
+  EXPECT_EQ(driver_.LastFault(), LineFault::Gone);
+  ASSERT_EQ(serial_.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+  EXPECT_EQ(ReadSequence(serial_), served_);
 }
 
 TEST_F(EmulatedPortTest, UnpluggedDeviceIsNotFound) {
   ASSERT_TRUE(Unplug());
-  EXPECT_EQ(OpenPort("COM2:9600,N,8,1"), 0);
-  EXPECT_FALSE(PortIsOpen());
-  EXPECT_EQ(LastOpenStatus(), OpenStatus::NotFound);
+  EXPECT_EQ(serial_.Open("COM2:9600,N,8,1"), OpenStatus::NotFound);
+  EXPECT_FALSE(serial_.IsOpen());
 }
 
 TEST_F(EmulatedPortTest, PlainFileIsNotASerialPort) {
   const std::string plain = Env("QUARN_PLAIN_FILE_COM");
   if (plain.empty()) GTEST_SKIP() << "no port leading to a plain file";
   ASSERT_TRUE(driver_.MapPort("COM3", plain));
-  EXPECT_EQ(OpenPort("COM3:9600,N,8,1"), 0);
-  EXPECT_FALSE(PortIsOpen());
-  EXPECT_EQ(LastOpenStatus(), OpenStatus::NotSerial);
+  EXPECT_EQ(serial_.Open("COM3:9600,N,8,1"), OpenStatus::NotSerial);
+  EXPECT_FALSE(serial_.IsOpen());
 }
 
 }  // namespace

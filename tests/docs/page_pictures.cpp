@@ -11,7 +11,8 @@
 #include <QTimer>
 
 #include "app/window/main_window.h"
-#include "device/port.h"
+#include "device/clock.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 #include "tests/support/fake_clock.h"
 
@@ -92,11 +93,12 @@ std::vector<GuidePicture> RenderGuidePictures() {
   // Every reading of the clock moves it on by a millisecond, so the box's
   // waits end without real time passing; each tick sets it anew.
   FakeClock clock(1000, 1);
-  const ScopedLineDriver link(&box, &clock);
+  const ScopedClock clockInUse(&clock);
 
   std::vector<GuidePicture> pictures;
   const QTemporaryDir settings;
-  MainWindow window(settings.filePath(QStringLiteral("QUARN610.INI")), LinkMode::Inline);
+  MainWindow window(settings.filePath(QStringLiteral("QUARN610.INI")),
+                    std::make_unique<LineLink>(box), LinkMode::Inline);
   window.show();  // opens COM2, as on a first start
   Driver driver(window);
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "device/line_driver.h"
-#include "device/port.h"
 #include "tests/support/fake_clock.h"
 
 namespace quarn::test {
@@ -28,8 +27,12 @@ class ScriptedDriver final : public LineDriver {
   // Milliseconds each status query takes (advances the fake clock).
   std::uint32_t statusMs = 0;
   // While true the device is pulled out: opens fail as NotFound, and a call
-  // on a handle fails and leaves that handle gone for good, as EIO does.
+  // on a handle fails and leaves that handle gone for good, as EIO does
+  // (LastFault Gone).
   bool unplugged = false;
+  // Why any other call that failed failed: what a driver that cannot tell
+  // says, unless the test sets another reason.
+  LineFault fault = LineFault::Failed;
   // Runs after every recorded call with its index: a test's way into the
   // middle of a reading.
   std::function<void(std::size_t)> onCall;
@@ -81,11 +84,15 @@ class ScriptedDriver final : public LineDriver {
     Record("status", handle);
     const auto answer = status(statusQueries++);
     if (clock_ != nullptr) clock_->Advance(statusMs);
-    if (!Answers(handle) || !answer) return false;
+    if (!Answers(handle)) return false;
+    if (!answer) {
+      lastFault_ = fault;
+      return false;
+    }
     *bits = *answer;
     return true;
   }
-  bool Gone(int handle) const override { return gone.contains(handle); }
+  LineFault LastFault() const override { return lastFault_; }
 
  private:
   void Record(const std::string& text) {
@@ -94,9 +101,13 @@ class ScriptedDriver final : public LineDriver {
     if (onCall) onCall(calls.size() - 1);
   }
   bool Answers(int handle) {
-    if (handle <= 0 || gone.contains(handle)) return false;
-    if (!unplugged) return true;
-    gone.insert(handle);
+    if (handle <= 0) {
+      lastFault_ = LineFault::Failed;
+      return false;
+    }
+    if (unplugged) gone.insert(handle);
+    if (!gone.contains(handle)) return true;
+    lastFault_ = LineFault::Gone;
     return false;
   }
   void Record(const std::string& op, int handle) {
@@ -107,6 +118,7 @@ class ScriptedDriver final : public LineDriver {
   }
 
   FakeClock* clock_;
+  LineFault lastFault_ = LineFault::None;
 };
 
 }  // namespace quarn::test
