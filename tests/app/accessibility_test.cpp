@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
@@ -258,6 +259,28 @@ TEST_F(Accessible, TabGoesThroughEachPageInReadingOrder) {
   Overview().meters[0]->setFocus(Qt::TabFocusReason);
   QTest::keyClick(Overview().meters[0], Qt::Key_Backtab);
   EXPECT_EQ(window_->focusWidget(), Overview().portButtons[2]);
+}
+
+// The focus frame is drawn over the chart on screen, never into its picture,
+// which the page saves and copies; without the focus the screen is as before.
+TEST_F(Accessible, TheFocusFrameStaysOutOfThePicture) {
+  window_->tabs()->setCurrentWidget(window_->timePage());
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  TimeChart* chart = window_->timePage()->ui().chart;
+  window_->timePage()->ui().startButton->setFocus();
+  const QImage picture = window_->timePage()->ChartPicture();
+  const QImage screen = chart->grab().toImage();
+
+  // The frame shows once the keyboard has moved the focus.
+  window_->timePage()->ui().channelBoxes[5]->setFocus();
+  QTest::keyClick(window_->timePage()->ui().channelBoxes[5], Qt::Key_Tab);
+  ASSERT_TRUE(chart->hasFocus());
+  EXPECT_EQ(window_->timePage()->ChartPicture(), picture);
+  EXPECT_NE(chart->grab().toImage(), screen);
+
+  window_->timePage()->ui().startButton->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(chart->grab().toImage(), screen);
 }
 
 // The chart's menu from the keyboard: the actions of the menu the right
