@@ -3,6 +3,11 @@
 #include <cmath>
 #include <numbers>
 
+#include <QAccessible>
+#include <QAccessibleValueChangeEvent>
+
+#include "components/accessible.h"
+
 namespace quarn {
 
 MeterGeometry MeterGeometryFor(int width, int height) {
@@ -41,6 +46,22 @@ bool Store(T& field, const T& value) {
 
 AnalogMeter::AnalogMeter(QWidget* parent) : GraphicControl(parent) {
   resize(190, 145);
+  InstallAccessibleControls();
+  // A stop for the keyboard, so a screen reader reads the meter on the way.
+  setFocusPolicy(Qt::TabFocus);
+}
+
+void AnalogMeter::SetSpokenValue(double value, const QString& text) {
+  spokenValue_ = value;
+  if (!Store(spokenText_, text)) return;
+  QAccessibleValueChangeEvent event(this, value);
+  QAccessible::updateAccessibility(&event);
+  emit SpokenValueChanged(value, text);
+}
+
+void AnalogMeter::SetSpokenRange(double min, double max) {
+  spokenMin_ = min;
+  spokenMax_ = max;
 }
 
 void AnalogMeter::SetFaceColor(TColor value) {

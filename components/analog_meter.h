@@ -54,7 +54,22 @@ class AnalogMeter : public GraphicControl {
   QString Caption() const { return caption_; }
   void SetCaption(const QString& value);
 
+  // What a screen reader hears besides the name (the widget's accessible
+  // name): the value in the owner's unit, its range and the text the owner
+  // shows for it. A new text announces the value; the same text again stays
+  // silent, so announcements never outpace what the owner shows.
+  void SetSpokenValue(double value, const QString& text);
+  void SetSpokenRange(double min, double max);
+  double SpokenValue() const { return spokenValue_; }
+  QString SpokenText() const { return spokenText_; }
+  double SpokenMin() const { return spokenMin_; }
+  double SpokenMax() const { return spokenMax_; }
+
   void Paint() override;
+
+ signals:
+  // With the screen reader's announcement of a new spoken text.
+  void SpokenValueChanged(double value, const QString& text);
 
  private:
   TColor faceColor_ = clWindow;
@@ -65,6 +80,10 @@ class AnalogMeter : public GraphicControl {
   int minorTicks_ = 1;
   QString scale_ = QStringLiteral("0;1;2;3;4;5");
   QString caption_ = QStringLiteral("Volt");
+  double spokenValue_ = 0;
+  QString spokenText_;
+  double spokenMin_ = 0;
+  double spokenMax_ = 0;
 };
 
 }  // namespace quarn

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "components/accessible.h"
 #include "components/axes.h"
 
 namespace quarn {
@@ -49,6 +50,9 @@ ChartCore::ChartCore(QWidget* parent, AxisState& classState, int marginLeft)
     : GraphicControl(parent), axis_(classState), marginLeft_(marginLeft) {
   canvas().Font.Name = QStringLiteral("ARIAL");
   resize(300, 200);
+  InstallAccessibleControls();
+  // Takes the focus for its context menu's keys.
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 void ChartCore::SetBackgroundColor(TColor value) {

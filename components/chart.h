@@ -67,6 +67,9 @@ class ChartCore : public GraphicControl {
   double YGridStep() const { return yGridStep_; }
   void SetYGridStep(double value);
 
+  // How many points the owner has drawn, for a screen reader; unset: none.
+  std::function<int()> PointCount;
+
   // Fired at the end of every paint, with the chart as sender.
   std::function<void(ChartCore& sender)> OnPainted;
 

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace quarn {
 
@@ -42,6 +44,14 @@ void GraphicControl::paintEvent(QPaintEvent*) {
   // the picture is exact to the pixel, so it is never smoothed.
   p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   p.drawImage(0, 0, surface_);
+  // Over the picture, never into it (Qt repaints on focus changes): the surface, saved and copied
+  // as it is, stays free of the frame.
+  if (hasFocus()) {
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.rect = rect().adjusted(1, 1, -1, -1);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &p, this);
+  }
 }
 
 void GraphicControl::resizeEvent(QResizeEvent*) {

@@ -77,12 +77,14 @@ OverviewPage::OverviewPage(LinkReader& link, QWidget* parent) : QWidget(parent),
     if (QRadioButton* button = PortButton(device)) {
       const QSignalBlocker quiet(button);
       button->setChecked(true);
+      MoveTabStopToMark();
     }
   });
   // A port button's click event comes with its mark, from the user or from
   // code, as on the original platform; unmarking runs nothing.
   for (int n = 1; n <= 3; ++n) {
     connect(PortButton(n), &QRadioButton::toggled, this, [this, n](bool marked) {
+      MoveTabStopToMark();
       if (marked) ChoosePort(n);
     });
   }
@@ -119,7 +121,9 @@ void OverviewPage::Build() {
   for (std::size_t i = 0; i < kTerminals.size(); ++i) {
     const PanelPlace& p = places[i];
     const Terminal& terminal = kTerminals[i];
+    const QString terminalName = QString::fromUtf8(terminal.longName);
     auto* panel = new QFrame(this);
+    panel->setAccessibleName(terminalName);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setGeometry(QRect(p.at, QSize(201, 161)));
     ui_.meterPanels[i] = panel;
@@ -134,9 +138,11 @@ void OverviewPage::Build() {
     meter->SetMinorTicks(1);
     meter->SetCaption(QStringLiteral("Volt"));
     meter->SetScale(QString::fromUtf8(terminal.meterScale));
+    meter->setAccessibleName(terminalName);
+    meter->SetSpokenRange(terminal.rangeMin, terminal.rangeMax);
     ui_.meters[i] = meter;
 
-    auto* name = new QLabel(QString::fromUtf8(terminal.longName), panel);
+    auto* name = new QLabel(terminalName, panel);
     name->setFont(bold);
     name->setGeometry(8, 8, 55, kLabelHeight);
     ui_.nameLabels[i] = name;
@@ -152,7 +158,20 @@ void OverviewPage::Build() {
     bar->setGeometry(8, 23, 185, 2);
     bar->SetPenColor(static_cast<TColor>(terminal.colour));
     bar->SetBrushColor(static_cast<TColor>(terminal.colour));
+    bar->setAccessibleName(QStringLiteral("Farbe der ") + terminalName);
     ui_.colorBars[i] = bar;
+  }
+}
+
+void OverviewPage::MoveTabStopToMark() {
+  // Qt moves a group's tab stop only to a button that gets the focus.
+  const bool anyMarked = std::any_of(ui_.portButtons.begin(), ui_.portButtons.end(),
+                                     [](const QRadioButton* b) { return b->isChecked(); });
+  for (QRadioButton* button : ui_.portButtons) {
+    const bool stop = !anyMarked || button->isChecked();
+    const int policy = button->focusPolicy();
+    button->setFocusPolicy(
+        static_cast<Qt::FocusPolicy>(stop ? policy | Qt::TabFocus : policy & ~Qt::TabFocus));
   }
 }
 
@@ -223,8 +242,12 @@ void OverviewPage::ShowReading(const LinkReading& reading) {
   for (std::size_t i = 0; i < kTerminals.size(); ++i) {
     const int number = kTerminals[i].number;
     const int raw = reading.values.Terminal(number);
+    const double volts = RawToVolts(number, raw);
+    const QString text = OverviewLabelText(volts, locale);
     ui_.meters[i]->SetValue(raw);
-    SetValueText(ui_.valueLabels[i], OverviewLabelText(RawToVolts(number, raw), locale));
+    SetValueText(ui_.valueLabels[i], text);
+    // Heard as shown, without the label's padding.
+    ui_.meters[i]->SetSpokenValue(volts, text.trimmed());
   }
 }
 

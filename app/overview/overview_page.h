@@ -70,6 +70,8 @@ class OverviewPage : public QWidget {
   QRadioButton* PortButton(const QString& device) const;
   // Takes the mark off a button without running its click.
   static void Unmark(QRadioButton* button);
+  // Tab into the port group lands on the marked port, as in any radio group.
+  void MoveTabStopToMark();
 
   LinkReader& link_;
   int client_ = -1;

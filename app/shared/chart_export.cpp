@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QWidget>
@@ -80,10 +82,24 @@ ChartSaveActions::ChartSaveActions(QWidget* chart, QString stem, std::function<Q
   copyPicture_ = NewAction(chart, QStringLiteral("Bild kopieren"),
                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
   chart->setContextMenuPolicy(Qt::ActionsContextMenu);
+  chart->installEventFilter(this);
 
   connect(saveData_, &QAction::triggered, this, &ChartSaveActions::SaveDataClick);
   connect(savePicture_, &QAction::triggered, this, &ChartSaveActions::SavePictureClick);
   connect(copyPicture_, &QAction::triggered, this, &ChartSaveActions::CopyPictureClick);
+}
+
+bool ChartSaveActions::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != chart_ || event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  const bool menuKey = key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier;
+  const bool shiftF10 = key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+  if (!menuKey && !shiftF10) return false;
+  // The menu the right button opens, at the middle of the chart.
+  const QPoint middle = chart_->rect().center();
+  QContextMenuEvent menu(QContextMenuEvent::Keyboard, middle, chart_->mapToGlobal(middle));
+  QCoreApplication::sendEvent(chart_, &menu);
+  return true;
 }
 
 void ChartSaveActions::SetDialogs(SaveDialogs* dialogs) {

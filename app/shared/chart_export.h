@@ -47,7 +47,8 @@ QByteArray PngBytes(const QImage& picture);
 // (Ctrl+Shift+S) the chart's picture as PNG, "Bild kopieren" (Ctrl+Shift+C)
 // puts the picture on the clipboard. The shortcuts work while the chart is
 // shown, that is, on its page. Text and picture are taken when the command
-// is given, before any dialog opens.
+// is given, before any dialog opens. The menu opens with the right mouse
+// button, and with the menu key or Shift+F10 while the chart has the focus.
 class ChartSaveActions : public QObject {
   Q_OBJECT
 
@@ -70,6 +71,9 @@ class ChartSaveActions : public QObject {
   void SaveDataClick();
   void SavePictureClick();
   void CopyPictureClick();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Asks for a file and writes data to it; the folder is remembered once a

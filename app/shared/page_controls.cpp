@@ -13,4 +13,12 @@ void SetPageBackground(QWidget* page) {
   page->setAutoFillBackground(true);
 }
 
+void SetTabOrder(std::initializer_list<QWidget*> controls) {
+  QWidget* previous = nullptr;
+  for (QWidget* control : controls) {
+    if (previous) QWidget::setTabOrder(previous, control);
+    previous = control;
+  }
+}
+
 }  // namespace quarn

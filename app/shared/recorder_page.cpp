@@ -30,6 +30,7 @@ QFrame* NewToolBar(QWidget* page) {
   auto* bar = new QFrame(page);
   bar->setFrameStyle(QFrame::NoFrame);
   bar->setFixedHeight(33);
+  bar->setAccessibleName(QStringLiteral("Werkzeugleiste"));
   layout->addWidget(bar);
   return bar;
 }
@@ -48,11 +49,13 @@ QToolButton* NewCopyButton(QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setGeometry(80, 4, 25, 25);
   button->setAutoRaise(true);
-  // A speed button never takes the focus.
-  button->setFocusPolicy(Qt::NoFocus);
+  // Reached with Tab; a click leaves the focus where it was, as on a speed
+  // button.
+  button->setFocusPolicy(Qt::TabFocus);
   button->setIcon(QIcon(CopyGlyph()));
   button->setIconSize(QSize(20, 19));
   button->setToolTip(QStringLiteral("Kopieren als Text"));
+  button->setAccessibleName(button->toolTip());
   return button;
 }
 

@@ -5,7 +5,10 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
+#include <QToolButton>
 
+#include "app/shared/page_controls.h"
 #include "app/time_recorder/duration_table.h"
 #include "app/time_recorder/time_page.h"
 #include "components/chart.h"
@@ -24,6 +27,7 @@ void TimePage::Build() {
   ui_.durationBox = new QComboBox(ui_.toolBar);
   ui_.durationBox->setGeometry(108, 7, 114, 21);
   ui_.durationBox->setToolTip(QStringLiteral("Messdauer"));
+  ui_.durationBox->setAccessibleName(ui_.durationBox->toolTip());
   for (const DurationRow& row : DurationTable)
     ui_.durationBox->addItem(QString::fromUtf8(row.text));
   ui_.durationBox->setCurrentIndex(kPresetDurationRow);
@@ -65,7 +69,13 @@ void TimePage::Build() {
   ui_.chart->SetYmin(-10);
   ui_.chart->SetYmax(10);
   ui_.chart->SetYGridStep(0);
+  ui_.chart->setAccessibleName(QStringLiteral("Zeit-Diagramm"));
+  ui_.chart->PointCount = [this] { return StoreCount(); };
   layout()->addWidget(ui_.chart);
+
+  const auto& k = ui_.channelBoxes;
+  SetTabOrder({ui_.startButton, ui_.copyButton, ui_.durationBox, k[0], k[1], k[2], k[3], k[4], k[5],
+               ui_.chart});
 }
 
 }  // namespace quarn

@@ -4,8 +4,11 @@
 #include <QLabel>
 #include <QLayout>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 
+#include "app/shared/page_controls.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
 #include "components/shape.h"
@@ -21,8 +24,9 @@ QLabel* NewLabel(const QString& text, QWidget* parent, int left, int top) {
   return label;
 }
 
-// A track bar with a tick at every position, ticks on top.
-QSlider* NewTrackBar(QWidget* parent, int left, int min, int max, int position,
+// A track bar with a tick at every position, ticks on top; a screen reader
+// hears its name and the hint.
+QSlider* NewTrackBar(QWidget* parent, int left, int min, int max, int position, const QString& name,
                      const QString& hint) {
   auto* bar = new QSlider(Qt::Horizontal, parent);
   bar->setGeometry(left, 0, 97, 33);
@@ -33,24 +37,26 @@ QSlider* NewTrackBar(QWidget* parent, int left, int min, int max, int position,
   bar->setTickPosition(QSlider::TicksAbove);
   bar->setTickInterval(1);
   bar->setToolTip(hint);
+  bar->setAccessibleName(name);
   return bar;
 }
 
 }  // namespace
 
 void XyPage::Build() {
-  // Created in the tab order: Start/Stop, the X and Y channels, the speed,
-  // the gauge. The hint keeps its original spelling: users and documents
-  // know it so.
+  // Created left to right; the tab order is set at the end. The hint keeps
+  // its original spelling: users and documents know it so.
   BuildToolBar(ui_, QStringLiteral("Stat/Stop einer Messung"));
 
   ui_.xLabel = NewLabel(QStringLiteral("X:"), ui_.toolBar, 120, 8);
-  ui_.xChannel = NewTrackBar(ui_.toolBar, 132, 2, 7, 2, QStringLiteral("Kanal der X-Achse"));
+  ui_.xChannel = NewTrackBar(ui_.toolBar, 132, 2, 7, 2, QStringLiteral("X-Kanal"),
+                             QStringLiteral("Kanal der X-Achse"));
   ui_.yLabel = NewLabel(QStringLiteral("Y:"), ui_.toolBar, 236, 8);
-  ui_.yChannel = NewTrackBar(ui_.toolBar, 248, 2, 7, 7, QStringLiteral("Kanal der Y-Achse"));
+  ui_.yChannel = NewTrackBar(ui_.toolBar, 248, 2, 7, 7, QStringLiteral("Y-Kanal"),
+                             QStringLiteral("Kanal der Y-Achse"));
   ui_.speedLabel = NewLabel(QStringLiteral("Speed:"), ui_.toolBar, 348, 12);
-  ui_.speedSlider =
-      NewTrackBar(ui_.toolBar, 384, 0, 4, 3, QStringLiteral("Meßfolge: Langsam-Schnell"));
+  ui_.speedSlider = NewTrackBar(ui_.toolBar, 384, 0, 4, 3, QStringLiteral("Speed"),
+                                QStringLiteral("Meßfolge: Langsam-Schnell"));
 
   ui_.storeGauge = new QProgressBar(ui_.toolBar);
   ui_.storeGauge->setGeometry(484, 12, 133, 13);
@@ -58,11 +64,13 @@ void XyPage::Build() {
   ui_.storeGauge->setValue(0);
   ui_.storeGauge->setTextVisible(false);
   ui_.storeGauge->setToolTip(QStringLiteral("Meßpunktspeicher"));
+  ui_.storeGauge->setAccessibleName(ui_.storeGauge->toolTip());
 
   ui_.recordingIndicator = new Shape(ui_.toolBar);
   ui_.recordingIndicator->setGeometry(0, 4, 4, 25);
   ui_.recordingIndicator->SetPenColor(clBtnFace);
   ui_.recordingIndicator->SetBrushColor(clBtnFace);
+  ui_.recordingIndicator->setAccessibleName(QStringLiteral("Aufnahmeanzeige"));
 
   ui_.chart = new XyChart(this);
   ui_.chart->SetBackgroundColor(clNavy);
@@ -77,7 +85,12 @@ void XyPage::Build() {
   ui_.chart->SetXmax(5.0);
   ui_.chart->SetYmin(-5.0);
   ui_.chart->SetYmax(5.0);
+  ui_.chart->setAccessibleName(QStringLiteral("XY-Diagramm"));
+  ui_.chart->PointCount = [this] { return StoreCount(); };
   layout()->addWidget(ui_.chart);
+
+  SetTabOrder(
+      {ui_.startButton, ui_.copyButton, ui_.xChannel, ui_.yChannel, ui_.speedSlider, ui_.chart});
 }
 
 }  // namespace quarn

@@ -641,7 +641,8 @@ TEST_F(Window, ControlsCarryTheirTextsPlacesAndFirstStates) {
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   window->xyPage()->ui().startButton->setFocus();
-  for (const QWidget* next : {static_cast<QWidget*>(window->xyPage()->ui().xChannel),
+  for (const QWidget* next : {static_cast<QWidget*>(window->xyPage()->ui().copyButton),
+                              static_cast<QWidget*>(window->xyPage()->ui().xChannel),
                               static_cast<QWidget*>(window->xyPage()->ui().yChannel),
                               static_cast<QWidget*>(window->xyPage()->ui().speedSlider)}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
