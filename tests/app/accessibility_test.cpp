@@ -35,7 +35,8 @@
 #include "components/analog_meter.h"
 #include "components/chart.h"
 #include "components/shape.h"
-#include "device/port.h"
+#include "device/clock.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 #include "tests/support/fake_clock.h"
 
@@ -55,7 +56,7 @@ class Accessible : public ::testing::Test {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     box_.SetConversionMs(0);
     window_ = std::make_unique<MainWindow>(dir_.filePath(QStringLiteral("QUARN610.INI")),
-                                           LinkMode::Inline);
+                                           std::make_unique<LineLink>(box_), LinkMode::Inline);
     window_->show();  // opens COM2 on the box
     window_->xyPage()->ui().sampleTimer->stop();
     window_->overviewPage()->StopTimer();
@@ -79,7 +80,7 @@ class Accessible : public ::testing::Test {
   QTemporaryDir dir_;
   FakeClock clock_{1000, 1};
   SimulatedBoxDriver box_{SimulatedBoxDriver::ConstantSignal({512, 512, 512, 512, 512, 512})};
-  ScopedLineDriver link_{&box_, &clock_};
+  ScopedClock clockInUse_{&clock_};
   QLocale savedLocale_;
   std::unique_ptr<MainWindow> window_;
 };
