@@ -1,6 +1,8 @@
 #include "app/shared/chart_export.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -31,6 +33,14 @@ QString Reason(const QFileDevice& file, int error) {
   if (file.error() != QFileDevice::NoError && file.errorString() != QLatin1String("Unknown error"))
     return file.errorString();
   return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool SyncToDisk([[maybe_unused]] const QFileDevice& file) {
+#ifdef _WIN32
+  return true;  // QSaveFile::commit flushes the file's buffers to the disk itself
+#else
+  return ::fsync(file.handle()) == 0;
+#endif
 }
 
 QAction* NewAction(QWidget* chart, const QString& text, const QKeySequence& keys) {
@@ -81,7 +91,7 @@ bool SaveFileAtomically(const QString& path, const QByteArray& data, QString* er
   // QSaveFile buffers the text and its commit does not notice when the final
   // flush or the sync fails (a full disk): it would rename a cut-off file
   // over the old one. So both are checked here first.
-  if (file.write(data) != data.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+  if (file.write(data) != data.size() || !file.flush() || !SyncToDisk(file)) {
     *error = Reason(file, errno);
     file.cancelWriting();
     return false;
