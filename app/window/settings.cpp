@@ -9,7 +9,9 @@
 #include <QStringEncoder>
 
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <optional>
@@ -115,6 +117,9 @@ std::optional<QByteArray> DecodeIni(const QByteArray& file, IniFormat* format) {
 // Gives the replacement (fd) the original file's owner, group and mode: a
 // file replaced by root (sudo) would otherwise lock its owner out.
 bool KeepOwnerAndMode(int fd, const struct stat& original) {
+#ifdef _WIN32
+  return fd >= 0 && (original.st_mode & S_IFREG) != 0;  // no owners to keep
+#else
   struct stat now {};
   if (fd < 0 || ::fstat(fd, &now) != 0) return false;
   if ((now.st_uid != original.st_uid || now.st_gid != original.st_gid) &&
@@ -122,6 +127,15 @@ bool KeepOwnerAndMode(int fd, const struct stat& original) {
     return false;
   }
   return ::fchmod(fd, original.st_mode & 07777) == 0;
+#endif
+}
+
+bool SyncToDisk([[maybe_unused]] int fd) {
+#ifdef _WIN32
+  return true;  // QSaveFile::commit flushes the file's buffers to the disk itself
+#else
+  return ::fsync(fd) == 0;
+#endif
 }
 
 std::optional<QByteArray> ReadSmallRegularFile(const QString& path) {
@@ -247,7 +261,7 @@ bool Settings::WriteString(const QString& key, const QString& value) {
   // QSaveFile's commit does not notice a final flush or sync that fails (a
   // full disk) and would rename a cut-off file over the settings.
   const QByteArray bytes = EncodeIni(ini, format);
-  if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+  if (file.write(bytes) != bytes.size() || !file.flush() || !SyncToDisk(file.handle())) {
     file.cancelWriting();
     return false;
   }
