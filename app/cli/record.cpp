@@ -1,10 +1,15 @@
 #include "app/cli/record.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
+#endif
 #include <unistd.h>
 
 #include <QCommandLineParser>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -109,6 +114,19 @@ int CheckReading(const LinkWatch& watch, const std::string& description, std::ui
   return kExitOk;
 }
 
+#ifdef _WIN32
+// A closed pipe already shows as a failed write.
+struct IgnoreSigpipe {};
+
+// The console's stop events reach a handler without a context.
+std::atomic<HANDLE> consoleStop{nullptr};
+
+BOOL WINAPI OnConsoleStop(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  if (const HANDLE stop = consoleStop.load()) SetEvent(stop);
+  return TRUE;
+}
+#else
 // Lets a closed pipe show as a failed write (EPIPE) instead of ending the
 // program before the break is released.
 class IgnoreSigpipe {
@@ -139,6 +157,8 @@ sigset_t StopSignals() {
   }
   return set;
 }
+
+#endif
 
 }  // namespace
 
@@ -214,6 +234,18 @@ bool RecordOptionSet::Take(const QCommandLineParser& parser, bool isRecord, Reco
   return true;
 }
 
+#ifdef _WIN32
+SignalPacer::SignalPacer() : stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  consoleStop.store(stopEvent_);
+  SetConsoleCtrlHandler(OnConsoleStop, TRUE);
+}
+
+SignalPacer::~SignalPacer() {
+  SetConsoleCtrlHandler(OnConsoleStop, FALSE);
+  consoleStop.store(nullptr);
+  if (stopEvent_ != nullptr) CloseHandle(stopEvent_);
+}
+#else
 SignalPacer::SignalPacer() : stops_(StopSignals()) {
   pthread_sigmask(SIG_BLOCK, &stops_, nullptr);
 }
@@ -226,12 +258,28 @@ SignalPacer::~SignalPacer() {
   pthread_sigmask(SIG_UNBLOCK, &stops_, nullptr);
 }
 
+#endif
+
 std::uint32_t SignalPacer::NowMs() {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now().time_since_epoch());
   return static_cast<std::uint32_t>(ms.count());
 }
 
+#ifdef _WIN32
+bool SignalPacer::WaitUntil(std::uint32_t dueMs) {
+  while (!stopped_) {
+    const auto ahead = static_cast<std::int32_t>(dueMs - NowMs());
+    const DWORD waitMs = ahead > 0 ? static_cast<DWORD>(ahead) : 0;
+    if (WaitForSingleObject(stopEvent_, waitMs) == WAIT_OBJECT_0) {
+      stopped_ = true;
+    } else if (ahead <= 0) {
+      return true;
+    }
+  }
+  return false;
+}
+#else
 bool SignalPacer::WaitUntil(std::uint32_t dueMs) {
   using namespace std::chrono;
   while (!stopped_) {
@@ -249,6 +297,7 @@ bool SignalPacer::WaitUntil(std::uint32_t dueMs) {
   }
   return false;
 }
+#endif
 
 int RecordCommand(LineDriver& driver, const std::string& port, const std::string& description,
                   const RecordOptions& options, RecordPacer& pacer, RecordOutput& output,

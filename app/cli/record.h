@@ -76,7 +76,11 @@ class SignalPacer final : public RecordPacer {
   bool WaitUntil(std::uint32_t dueMs) override;
 
  private:
+#ifdef _WIN32
+  void* stopEvent_ = nullptr;  // set by the console's Ctrl+C, Ctrl+Break or close
+#else
   sigset_t stops_{};
+#endif
   bool stopped_ = false;
 };
 
