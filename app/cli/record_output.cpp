@@ -1,7 +1,11 @@
 #include "app/cli/record_output.h"
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <signal.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +18,17 @@
 namespace quarn {
 
 namespace {
+
+#ifdef _WIN32
+// Binary: the lines' own ends, no CR added before LF.
+constexpr int kOpenFlags = O_BINARY | O_NOINHERIT;
+int fdatasync(int fd) {
+  return ::_commit(fd);
+}
+#else
+constexpr int kOpenFlags = O_CLOEXEC;
+using ::fdatasync;
+#endif
 
 bool IsRegularFile(int fd) {
   struct stat st {};
@@ -48,7 +63,7 @@ FileOutput::~FileOutput() {
     }
     wake_.notify_one();
     syncer_.join();
-    ::fdatasync(fd_);
+    fdatasync(fd_);
   }
   if (owned_) ::close(fd_);
 }
@@ -60,7 +75,7 @@ void FileOutput::SyncLoop() {
     if (stopSync_) return;
     unsynced_ = false;
     lock.unlock();
-    const int error = ::fdatasync(fd_) == 0 ? 0 : errno;
+    const int error = fdatasync(fd_) == 0 ? 0 : errno;
     lock.lock();
     if (error != 0 && syncError_ == 0) syncError_ = error;
   }
@@ -70,7 +85,7 @@ std::unique_ptr<FileOutput> FileOutput::Open(const std::string& path, bool force
                                              std::string* message, int* code) {
   // Created exclusively, so no other file is ever replaced by accident; with
   // force an existing one is opened as it is and emptied at the first line.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
   bool created = fd >= 0;
   if (fd < 0 && errno == EEXIST) {
     if (!force) {
@@ -78,7 +93,7 @@ std::unique_ptr<FileOutput> FileOutput::Open(const std::string& path, bool force
       *code = kExitUsage;
       return nullptr;
     }
-    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_WRONLY | kOpenFlags);
   }
   if (fd < 0) {
     *message = "quarn610: cannot write " + path + ": " + std::strerror(errno) + "\n";
@@ -117,12 +132,16 @@ bool FileOutput::Write(std::string_view text, std::string* error) {
   if (!syncToDisk_) return true;
 
   if (!syncer_.joinable()) {
+#ifdef _WIN32
+    syncer_ = std::thread(&FileOutput::SyncLoop, this);
+#else
     // The stop signals stay with the thread that waits for them.
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &previous);
     syncer_ = std::thread(&FileOutput::SyncLoop, this);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+#endif
   }
   {
     const std::lock_guard lock(mutex_);
