@@ -6,6 +6,10 @@
 #include <QApplication>
 #include <QIcon>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "app/window/form1.h"
 #include "components/fonts.h"
 
@@ -25,11 +29,15 @@ void SayNoDisplay() {
 }
 
 bool DisplayNamed() {
+#ifdef _WIN32
+  return true;  // the desktop is always there
+#else
   const auto set = [](const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
   };
   return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+#endif
 }
 
 // Qt ends the program with abort() when its platform cannot start; while the
@@ -62,6 +70,12 @@ int RunWindow(const WindowOptions& options, int& argc, char** argv) {
     SayNoDisplay();
     return kNoDisplayExit;
   }
+#ifdef _WIN32
+  // Started from the Start menu or Explorer, the program got a console of its
+  // own, which the window does not need.
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+#endif
   const QtMessageHandler previous = qInstallMessageHandler(NoDisplayHandler);
   QApplication app(argc, argv);
   qInstallMessageHandler(previous);
