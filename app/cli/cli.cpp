@@ -271,7 +271,8 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
 #ifdef _WIN32
     // Any of the system's ports.
     if (!ComPortNumber(name.toStdString())) {
-      *error = "unknown port \"" + positional[1].toStdString() + "\": name a port such as COM3";
+      *error =
+          "unknown port \"" + Shown(positional[1].toStdString()) + "\": name a port such as COM3";
       return false;
     }
     cl->readPort = "COM" + std::to_string(*ComPortNumber(name.toStdString()));
@@ -420,7 +421,7 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
   const QString settingsFile =
       cl.settingsFile.isEmpty() ? Settings::DefaultPath() : cl.settingsFile;
-  const auto planFor = [&](const std::string& port) {
+  const auto planFor = [&]([[maybe_unused]] const std::string& port) {
     PortPlan plan;
     if (system == nullptr) {
       plan.adapter = SimulatedAdapter(cl.cachedStatusUs);
