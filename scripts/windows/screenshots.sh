@@ -35,10 +35,15 @@ for _ in $(seq 120); do
   sleep 0.5
 done
 [[ -n $window ]] || { echo "the window did not show" >&2; exit 1; }
-for page in 1 2 3; do
-  sleep 3  # let the page draw a few readings
+key() { xdotool windowactivate --sync "$window" key "$@" 2>/dev/null || xdotool key "$@"; }
+sleep 3  # a few readings on the meters
+import -window root "$outdir/page-1.png"
+# The recorder pages with a recording running (Alt+S is their Start button).
+for page in 2 3; do
+  key ctrl+Tab
+  key alt+s
+  sleep 8
   import -window root "$outdir/page-$page.png"
-  xdotool windowactivate --sync "$window" key ctrl+Tab 2>/dev/null || xdotool key ctrl+Tab
 done
 xdotool windowactivate "$window" key alt+F4 2>/dev/null || true
 echo "Pictures in $outdir"
