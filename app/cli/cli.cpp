@@ -22,6 +22,9 @@
 #include "device/simulated_box.h"
 #include "device/system_line_driver.h"
 #include "device/terminals.h"
+#ifdef _WIN32
+#include "device/win32_adapter.h"
+#endif
 
 namespace quarn {
 
@@ -421,12 +424,14 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
   const QString settingsFile =
       cl.settingsFile.isEmpty() ? Settings::DefaultPath() : cl.settingsFile;
-  const auto planFor = [&]([[maybe_unused]] const std::string& port) {
+  const auto planFor = [&](const std::string& port) {
     PortPlan plan;
     if (system == nullptr) {
       plan.adapter = SimulatedAdapter(cl.cachedStatusUs);
     } else {
-#ifndef _WIN32  // the adapter is known through sysfs
+#ifdef _WIN32  // through SetupAPI
+      plan.adapter = LookUpComPortAdapter(system->DevicePath(port));
+#else  // through sysfs
       plan.adapter = LookUpAdapter(system->DevicePath(port));
 #endif
     }
