@@ -1,11 +1,13 @@
 #include "app/cli/cli.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <unistd.h>
+#endif
 
 #include <QString>
 #include <cstring>
@@ -142,6 +144,7 @@ TEST_F(CliTest, PortsThatCannotBeOpenedAreReportedWithTheirOwnCodes) {
   EXPECT_EQ(out.str(), "");
 }
 
+#ifndef _WIN32  // pseudo-terminals and flock
 TEST_F(CliTest, PseudoTerminalIsBusyWhileHeldAndHasNoStatusLines) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
@@ -161,6 +164,7 @@ TEST_F(CliTest, PseudoTerminalIsBusyWhileHeldAndHasNoStatusLines) {
   EXPECT_EQ(out.str(), "");
   close(master);
 }
+#endif
 
 TEST_F(CliTest, SettingsNamingNoValidPortIsRefused) {
   const std::string file = File("odd.ini", "[Quarn610]\nCOM=5\n");
@@ -357,6 +361,7 @@ TEST_F(CliTest, AnAdapterPulledDuringTheReadingGivesNoReadings) {
   EXPECT_NE(o.str().find("Klemme 7   700"), std::string::npos) << o.str();
 }
 
+#ifndef _WIN32  // Unix sockets
 TEST_F(CliTest, AUnixSocketIsThereButNoSerialDevice) {
   const fs::path path = dir / "socket";
   sockaddr_un address{};
@@ -368,6 +373,7 @@ TEST_F(CliTest, AUnixSocketIsThereButNoSerialDevice) {
   EXPECT_EQ(err.str(), "quarn610: COM2 (" + path.string() + ") is not a serial device\n");
   close(fd);
 }
+#endif
 
 TEST_F(CliTest, MessagesShowArgumentsShortAndWithoutControlCharacters) {
   const std::string huge = "\x1B]0;owned\x07" + std::string(100000, 'x') + "\x1B[2J";
@@ -493,6 +499,7 @@ TEST_F(CliTest, DoctorOnTheSimulatedBox) {
 }
 
 TEST_F(CliTest, DoctorGivesAnHonestVerdictWhereTheBoxCannotBeCarried) {
+#ifndef _WIN32  // pseudo-terminals
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
@@ -508,6 +515,7 @@ TEST_F(CliTest, DoctorGivesAnHonestVerdictWhereTheBoxCannotBeCarried) {
             std::string::npos)
       << out.str();
   close(master);
+#endif
 
   SimulatedBoxDriver box(SimulatedBoxDriver::ConstantSignal({1, 2, 3, 4, 5, 6}));
   PortPlan acm;
