@@ -106,6 +106,7 @@ TEST_F(AtomicSave, WritesANewFileAndReplacesAnOldOneWhole) {
   EXPECT_EQ(Content(target), "short");
   EXPECT_EQ(Entries(dir.path()), QStringList{"Zeit.txt"});
 
+#ifndef _WIN32  // modes
   // What the preparation does to the new file is what ends up at the path.
   EXPECT_TRUE(
       SaveFileAtomically(target, "kept", &error, [](int fd) { return ::fchmod(fd, 0640) == 0; }));
@@ -113,6 +114,7 @@ TEST_F(AtomicSave, WritesANewFileAndReplacesAnOldOneWhole) {
   struct stat info {};
   ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
+#endif
 }
 
 TEST_F(AtomicSave, AFailureLeavesTheOldFileAndNothingHalfWritten) {
