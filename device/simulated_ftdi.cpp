@@ -321,7 +321,11 @@ void SimulatedFtdiChip::RunUntil(std::uint64_t ns) {
     // A step waits for its byte, for room to put its sample, and for the
     // step before it to end.
     std::uint64_t at = std::max({lastStepNs_ + NextStepNs(), tx_.front().arrivalNs, roomSinceNs_});
-    if (steps_ == stallAt_) at += stallNs_;
+    if (steps_ == stallAt_) {
+      stallUntilNs_ = at + stallNs_;
+      stallAt_ = kNone;
+    }
+    at = std::max(at, stallUntilNs_);
     if (at > ns) return;
     {
       const AtStep step(boxClock_, at);
@@ -331,7 +335,6 @@ void SimulatedFtdiChip::RunUntil(std::uint64_t ns) {
     tx_.pop_front();
     lastStepNs_ = at;
     stepNs_ = 0;
-    if (steps_ == stallAt_) stallAt_ = kNone;
     if (++steps_ == unplugAt_) Unplug();
   }
 }

@@ -68,7 +68,8 @@ class SimulatedFtdiChip final : public FtdiPort {
   void Plug();
   // The same, when this many more steps have been taken.
   void UnplugAfterSteps(std::uint64_t steps);
-  // The chip stops for us microseconds before the step this many steps on.
+  // The chip stops for us microseconds when the step this many steps on is
+  // due.
   void StallAfterSteps(std::uint64_t steps, std::uint32_t us);
   // Successive reads return at most caps[0], caps[1], ... bytes, round and
   // round (0: nothing); empty: as many as have come back.
@@ -141,6 +142,7 @@ class SimulatedFtdiChip final : public FtdiPort {
   std::uint64_t unplugAt_;  // the step count at which it is pulled out, if any
   std::uint64_t stallAt_;   // the step that comes late, if any
   std::uint64_t stallNs_ = 0;
+  std::uint64_t stallUntilNs_ = 0;  // no step before this
   std::vector<int> readCaps_;
   std::size_t reads_ = 0;
   LineFault fault_ = LineFault::None;
