@@ -36,14 +36,17 @@ BitbangStream BuildStream(std::span<const int> addresses, int phaseSteps, int wi
     marks.address = address;
     // The low four address bits go out MSB first; zeros follow.
     unsigned shift = (static_cast<unsigned>(address) & 0xFu) << 4;
+    bool rts = false;  // at rest before the cycle
     for (int pulse = 0; pulse < 10; ++pulse) {
-      const bool rts = (shift & 0x80u) != 0;
+      const bool bit = (shift & 0x80u) != 0;
       shift <<= 1;
+      // A new bit waits a phase after DTR's fall before RTS moves.
+      if (pulse > 0 && bit != rts) Append(stream.bytes, PinsFor(rts, false, true), phase);
+      rts = bit;
       Append(stream.bytes, PinsFor(rts, false, true), phase);
       Append(stream.bytes, PinsFor(rts, true, true), phase);
       // The byte after the DTR-on phase returns the pins at its end.
       marks.ctsAt[static_cast<std::size_t>(pulse)] = static_cast<int>(stream.bytes.size());
-      if (pulse < 9) Append(stream.bytes, PinsFor(rts, false, true), phase);
     }
     // Pulse 10's DTR-off phase opens the window (RTS is off by then).
     marks.windowAt = static_cast<int>(stream.bytes.size()) + 1;

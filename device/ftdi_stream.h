@@ -75,9 +75,11 @@ struct CycleMarks {
 };
 
 // The bytes of cycles with the given addresses, one after another, and
-// where to find their answers. Each pulse holds RTS for phaseSteps with DTR
-// off, then phaseSteps with DTR on, then phaseSteps with DTR off again
-// before RTS moves; after pulse 10's DTR-on phase come windowSteps (at least
+// where to find their answers. Every level of DTR, and of RTS before DTR
+// rises and after it falls, lasts phaseSteps: each pulse is phaseSteps with
+// DTR off and RTS at the bit, then phaseSteps with DTR on; where the bit
+// differs from the one before, the old bit stays for phaseSteps after DTR's
+// fall. After pulse 10's DTR-on phase come windowSteps (at least
 // phaseSteps) at rest in which DSR is looked for. One byte at rest follows
 // the last cycle, so that its last step is sampled too. TXD is in break in
 // every byte.

@@ -53,7 +53,9 @@ TEST(FtdiStreamTest, AReadingKeepsTheBreakAndClocksSeventyPulsesTheBoxCanFollow)
     SCOPED_TRACE(testing::Message() << "phase " << c.phase << ", window " << c.window);
     const BitbangStream stream = BuildStream(kReadingAddresses, c.phase, c.window);
     const int window = std::max(c.window, c.phase);
-    EXPECT_EQ(stream.bytes.size(), static_cast<std::size_t>(7 * (29 * c.phase + window) + 1));
+    // Twenty phases a cycle, and one more each time RTS changes (fourteen
+    // times in a reading).
+    EXPECT_EQ(stream.bytes.size(), static_cast<std::size_t>(154 * c.phase + 7 * window + 1));
     for (const std::uint8_t byte : stream.bytes) {
       ASSERT_EQ(byte & kPinTxd, 0) << "TXD out of break";
       ASSERT_EQ(byte & ~kBitbangOutputs, 0) << "a bit on an input pin";
@@ -70,19 +72,23 @@ TEST(FtdiStreamTest, AReadingKeepsTheBreakAndClocksSeventyPulsesTheBoxCanFollow)
 
 TEST(FtdiStreamTest, AddressBitsGoOutOnRtsMsbFirstAroundEachRisingEdge) {
   // RTS at pulses 1..4; pulses 5..10 send zeros. Only the low four bits go.
-  const std::pair<int, const char*> cases[] = {
-      {0, "0000"}, {6, "0110"}, {15, "1111"}, {17, "0001"}};
-  for (const auto& [address, bits] : cases) {
+  const struct {
+    int address;
+    const char* bits;
+    int phases;  // in the cycle, besides its window
+  } cases[] = {{0, "0000", 20}, {6, "0110", 22}, {15, "1111", 21}, {17, "0001", 22}};
+  for (const auto& [address, bits, phases] : cases) {
     SCOPED_TRACE(address);
     const std::array<int, 1> addresses{address};
     const int phase = 2;
     const BitbangStream stream = BuildStream(addresses, phase, 4);
-    const auto phases = DtrOnPhases(stream.bytes);
-    ASSERT_EQ(phases.size(), 10u);
+    EXPECT_EQ(stream.bytes.size(), static_cast<std::size_t>(phases * phase + 4 + 1));
+    const auto dtrOn = DtrOnPhases(stream.bytes);
+    ASSERT_EQ(dtrOn.size(), 10u);
     for (std::size_t pulse = 0; pulse < 10; ++pulse) {
       const bool on = pulse < 4 && bits[pulse] == '1';
       // RTS holds the bit for a whole phase before the edge and after it.
-      const auto [start, end] = phases[pulse];
+      const auto [start, end] = dtrOn[pulse];
       for (int i = start - phase; i < end + phase; ++i) {
         EXPECT_EQ(RtsOn(stream.bytes[static_cast<std::size_t>(i)]), on)
             << "pulse " << pulse + 1 << ", step " << i;
