@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix (with a blank in its name, as a home
 # directory may have) and checks what a desktop needs: the program, a menu
-# entry that validates and starts it, and the icon in every size.
+# entry that validates and starts it, the icon in every size, and the udev
+# rule for FTDI adapters.
 # Usage: install_test.sh BUILD_DIR VERSION DESKTOP_FILE_VALIDATE
 set -euo pipefail
 build_dir=$1
@@ -63,6 +64,16 @@ for size in 16 24 32 48 64 128 256; do
   h=$(((b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7]))
   ((w == size && h == size)) || fail "$png is ${w}x${h}"
 done
+
+rules="$prefix/lib/udev/rules.d/60-quarn610-ftdi.rules"
+if [[ -f "$rules" ]]; then
+  for product in 6001 6010 6011 6014 6015; do
+    grep -qF "ATTR{idVendor}==\"0403\", ATTR{idProduct}==\"$product\", TAG+=\"uaccess\"" "$rules" ||
+      fail "the udev rule does not open 0403:$product to the user"
+  done
+else
+  fail "no udev rule at $rules"
+fi
 
 ((failures == 0)) || exit 1
 echo "installed and checked under $prefix"
