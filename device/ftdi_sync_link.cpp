@@ -219,11 +219,24 @@ BoxReading FtdiSyncLink::Failure() const {
   return reading;
 }
 
-FtdiSyncLink::Locator SysfsFtdiLocator(std::function<std::string(const std::string&)> devicePathOf,
+FtdiSyncLink::Locator SysfsFtdiLocator(LineDriver& ttys,
+                                       std::function<std::string(const std::string&)> devicePathOf,
                                        std::string sysfsRoot) {
-  return [devicePathOf = std::move(devicePathOf),
+  return [&ttys, devicePathOf = std::move(devicePathOf),
           sysfsRoot = std::move(sysfsRoot)](const std::string& portName) {
-    return LocateFtdi(LookUpAdapter(devicePathOf(portName), sysfsRoot));
+    FtdiLocation where = LocateFtdi(LookUpAdapter(devicePathOf(portName), sysfsRoot));
+    if (where.status != OpenStatus::Ok) return where;
+    // Detaching the serial driver would pull the port from under whoever
+    // holds it. (A tty this user may not open is no obstacle: the chip is
+    // opened through its USB node.)
+    OpenStatus why = OpenStatus::Ok;
+    const int handle = ttys.Open(portName, &why);
+    if (handle > 0) {
+      ttys.Close(handle);
+    } else if (why == OpenStatus::Busy || why == OpenStatus::NotFound) {
+      where.status = why;
+    }
+    return where;
   };
 }
 

@@ -52,6 +52,8 @@ class FtdiSyncLink final : public BoxLink {
   int WindowSteps() const { return pad_.WindowSteps(); }
   // Readings taken again with the full window since the open.
   int Retries() const { return retries_; }
+  // libftdi's words for its last failure.
+  std::string LibraryError() const { return port_ != nullptr ? port_->LastError() : ""; }
 
   // The pause after the break is set before the box is read, as the line
   // link's open has it; and how long the box is left without power when it
@@ -96,8 +98,11 @@ class FtdiSyncLink final : public BoxLink {
 };
 
 // A locator over sysfs: the tty of each port name (devicePathOf), looked up
-// under sysfsRoot.
-FtdiSyncLink::Locator SysfsFtdiLocator(std::function<std::string(const std::string&)> devicePathOf,
+// under sysfsRoot. The tty of a chip that can carry the box is opened through
+// ttys and closed again first, so that a port another program holds is Busy,
+// as it is for the line link, and is not taken from under it.
+FtdiSyncLink::Locator SysfsFtdiLocator(LineDriver& ttys,
+                                       std::function<std::string(const std::string&)> devicePathOf,
                                        std::string sysfsRoot = "/sys");
 
 }  // namespace quarn

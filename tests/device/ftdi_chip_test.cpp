@@ -8,6 +8,8 @@
 
 #include "device/adapter.h"
 #include "device/ftdi_port.h"
+#include "device/ftdi_sync_link.h"
+#include "device/simulated_box.h"
 
 namespace quarn {
 namespace {
@@ -147,6 +149,27 @@ TEST_F(FtdiSysfsTest, EachTtyOfADualChipIsItsOwnChannelOfOneDevice) {
   }
   // A tty sysfs does not know.
   EXPECT_EQ(LocateFtdi(LookUpAdapter("/dev/ttyUSB7", root.string())).status, OpenStatus::NotFound);
+}
+
+TEST_F(FtdiSysfsTest, APortAnotherProgramHoldsIsBusyAndLeftAlone) {
+  // The simulated box stands in for the ttys: it knows COM1 and COM2.
+  SimulatedBoxDriver ttys(SimulatedBoxDriver::ConstantSignal({}));
+  const auto locate = SysfsFtdiLocator(
+      ttys,
+      [this](const std::string& port) { return port == "COM1" ? "/dev/ttyUSB1" : "/dev/ttyUSB7"; },
+      root.string());
+  OpenStatus why = OpenStatus::Ok;
+  const int held = ttys.Open("COM1", &why);
+  ASSERT_GT(held, 0);
+  EXPECT_EQ(locate("COM1").status, OpenStatus::Busy);
+  ttys.Close(held);
+  const FtdiLocation free = locate("COM1");
+  EXPECT_EQ(free.status, OpenStatus::Ok);
+  EXPECT_EQ(free.usb.channel, 1);
+  // Whatever is refused is refused before the tty is touched.
+  const std::uint64_t calls = ttys.CallCount();
+  EXPECT_EQ(locate("COM2").status, OpenStatus::NotFound);
+  EXPECT_EQ(ttys.CallCount(), calls);
 }
 
 TEST(FtdiPortTest, LibFtdiOpenResultsMeanWhatTheUserCanDoAboutThem) {
