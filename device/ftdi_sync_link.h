@@ -22,8 +22,9 @@ class FtdiSyncLink final : public BoxLink {
   // Finds the chip behind a port name ("COM2").
   using Locator = std::function<FtdiLocation(const std::string& portName)>;
 
-  // port: the libftdi calls, not owned; nullptr in a build without libftdi
-  // (every open is refused then). baud: the step rate asked of the chip.
+  // port: the libftdi calls, not owned (it outlives the link); nullptr in a
+  // build without libftdi, where every open is refused. baud: the step rate
+  // asked of the chip.
   FtdiSyncLink(FtdiPort* port, Locator locate, int baud = kDefaultBitbangBaud);
   ~FtdiSyncLink() override;
   FtdiSyncLink(const FtdiSyncLink&) = delete;
