@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "device/adapter.h"
 #include "device/ftdi_port.h"
+#include "device/ftdi_stream.h"
 #include "device/ftdi_sync_link.h"
 #include "device/simulated_box.h"
 
@@ -200,6 +202,26 @@ TEST(FtdiPortTest, LibFtdiOpenResultsMeanWhatTheUserCanDoAboutThem) {
   std::ofstream(node) << "";
   EXPECT_EQ(AccessOfUsbNode(node.string()), UsbNodeAccess::Usable);
   fs::remove(node);
+}
+
+TEST(FtdiPortTest, LibFtdiWithoutTheDeviceFailsCleanly) {
+  const std::unique_ptr<FtdiPort> port = MakeLibFtdiPort();
+  if (port == nullptr) GTEST_SKIP() << "built without libftdi";
+  // No such node: not found, and libusb is not asked to open anything.
+  FtdiUsbLocation nowhere;
+  nowhere.bus = 255;
+  nowhere.address = 255;
+  EXPECT_EQ(port->Open(nowhere), OpenStatus::NotFound);
+  EXPECT_FALSE(port->LastError().empty());
+  std::uint8_t byte = kIdlePins;
+  EXPECT_EQ(port->Write(&byte, 1), -1);
+  EXPECT_EQ(port->Read(&byte, 1), -1);
+  EXPECT_EQ(port->LastFault(), LineFault::Failed);
+  EXPECT_FALSE(port->EnterSyncBitbang(kBitbangOutputs));
+  port->Close();
+  FtdiUsbLocation channelE = nowhere;
+  channelE.channel = 4;
+  EXPECT_EQ(port->Open(channelE), OpenStatus::Failed);
 }
 
 }  // namespace
