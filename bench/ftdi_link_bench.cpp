@@ -7,8 +7,7 @@
 #include <thread>
 
 #include "device/ftdi_sync_link.h"
-#include "device/port.h"
-#include "device/read_cycle.h"
+#include "device/line_link.h"
 #include "device/simulated_box.h"
 #include "device/simulated_ftdi.h"
 
@@ -85,12 +84,12 @@ BENCHMARK(FtdiFullWindowReading)->Unit(benchmark::kMillisecond)->UseRealTime();
 void LineLinkReading(benchmark::State& state) {
   SimulatedBoxDriver box(SimulatedBoxDriver::DemoSignal());
   box.SetLatencyUs(kUsbRoundTripUs);
-  const ScopedLineDriver link(&box);
-  if (OpenPort("COM1:9600,N,8,1") <= 0) {
+  LineLink link(box);
+  if (link.Open("COM1:9600,N,8,1") != OpenStatus::Ok) {
     state.SkipWithError("the simulated port did not open");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(ReadSequence());
+  for (auto _ : state) benchmark::DoNotOptimize(link.Read());
 }
 BENCHMARK(LineLinkReading)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

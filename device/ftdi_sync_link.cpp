@@ -207,8 +207,9 @@ void FtdiSyncLink::Close() {
 }
 
 bool FtdiSyncLink::Failed(LineFault fault) {
-  fault_ = fault == LineFault::Gone ? LineFault::Gone : LineFault::Failed;
-  if (fault_ == LineFault::Gone) gone_ = true;
+  const LineFault kind = fault == LineFault::Gone ? LineFault::Gone : LineFault::Failed;
+  if (fault_ == LineFault::None) fault_ = kind;
+  if (kind == LineFault::Gone) gone_ = true;
   return false;
 }
 

@@ -44,6 +44,7 @@ class FtdiSyncLink final : public BoxLink {
   void ReleaseBreak() override;
   // Gives the chip back to the kernel's serial driver.
   void Close() override;
+  LineFault Fault() const override { return fault_; }
 
   // Why the last Open refused the port (empty after any other outcome).
   const std::string& WhyRefused() const { return refusal_; }

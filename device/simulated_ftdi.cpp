@@ -1,10 +1,8 @@
 #include "device/simulated_ftdi.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <limits>
-#include <thread>
 #include <utility>
 
 namespace quarn {
@@ -62,8 +60,12 @@ class SimulatedFtdiChip::AtStep {
   StepClock& clock_;
 };
 
-std::uint32_t SimulatedFtdiChip::StepClock::Now() {
-  return held ? static_cast<std::uint32_t>(ns / 1000000) : TimeGetTime();
+std::uint64_t SimulatedFtdiChip::StepClock::NowUs() {
+  return held ? ns / 1000 : TimeGetTimeUs();
+}
+
+void SimulatedFtdiChip::StepClock::SleepUs(std::uint64_t us) {
+  CurrentClock().SleepUs(us);
 }
 
 SimulatedFtdiChip::SimulatedFtdiChip(SimulatedBoxDriver& box, SimulatedFtdiOptions options)
@@ -109,19 +111,6 @@ std::uint64_t SimulatedFtdiChip::NowNs() {
   return TimeGetTimeUs() * 1000;
 }
 
-void SimulatedFtdiChip::Wait(std::uint32_t us) {
-  if (us == 0) return;
-  const std::uint64_t end = TimeGetTimeUs() + us;
-  // On the real clock a transfer leaves the processor to others; a clock
-  // that tests drive moves as it is read.
-  const bool real = dynamic_cast<SteadyUsClock*>(&CurrentUsClock()) != nullptr;
-  for (std::uint64_t now = TimeGetTimeUs(); now < end; now = TimeGetTimeUs()) {
-    if (real && end - now >= SimulatedBoxDriver::kSleepingLatencyUs) {
-      std::this_thread::sleep_for(std::chrono::microseconds(end - now));
-    }
-  }
-}
-
 bool SimulatedFtdiChip::Refuse(LineFault fault, const char* why) {
   fault_ = fault;
   error_ = why;
@@ -132,7 +121,7 @@ bool SimulatedFtdiChip::Transfer() {
   ++transfers_;
   if (!open_) return Refuse(LineFault::Failed, "USB device unavailable");
   if (dead_) return Refuse(LineFault::Gone, "the device is gone");
-  Wait(options_.usbDelayUs);
+  DelayUs(options_.usbDelayUs);
   RunUntil(NowNs());
   if (dead_) return Refuse(LineFault::Gone, "the device is gone");
   return true;
@@ -155,7 +144,7 @@ OpenStatus SimulatedFtdiChip::Open(const FtdiUsbLocation& where) {
     Refuse(LineFault::Failed, "unknown interface");
     return OpenStatus::Failed;
   }
-  Wait(options_.usbDelayUs);
+  DelayUs(options_.usbDelayUs);
 
   open_ = true;
   dead_ = false;
@@ -247,7 +236,7 @@ void SimulatedFtdiChip::Close() {
   if (!open_) return;
   ++transfers_;
   if (!dead_) {
-    Wait(options_.usbDelayUs);
+    DelayUs(options_.usbDelayUs);
     // Back to the UART: TXD idles, the break is gone.
     Apply(kReleasedPins, std::max(lastStepNs_, NowNs()));
   }

@@ -85,9 +85,10 @@ class SimulatedFtdiChip final : public FtdiPort {
  private:
   // The box's time: that of the chip's step while the chip works on the
   // box, else the clock in use.
-  class StepClock final : public MsClock {
+  class StepClock final : public Clock {
    public:
-    std::uint32_t Now() override;
+    std::uint64_t NowUs() override;
+    void SleepUs(std::uint64_t us) override;
     std::uint64_t ns = 0;
     bool held = false;
   };
@@ -98,7 +99,6 @@ class SimulatedFtdiChip final : public FtdiPort {
   };
 
   static std::uint64_t NowNs();
-  static void Wait(std::uint32_t us);
   // A USB transfer on the open channel: counts it, waits the USB delay and
   // lets the chip step until then; false (Gone or Failed) when it cannot be
   // made.

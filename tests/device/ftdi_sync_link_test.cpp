@@ -51,8 +51,7 @@ class FtdiSyncLinkTest : public ::testing::Test {
   }
 
   FakeUsClock clock{7000000000, 1};
-  ScopedClock msClock{&clock};
-  ScopedUsClock usClock{&clock};
+  ScopedClock scopedClock{&clock};
   SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal(kValueSets[0])};
   std::optional<FtdiLocation> located;  // what the locator says instead of the chip
   std::unique_ptr<SimulatedFtdiChip> chip;

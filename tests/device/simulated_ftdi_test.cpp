@@ -36,8 +36,7 @@ class SimulatedFtdiTest : public ::testing::Test {
   }
 
   FakeUsClock clock{3000000000, 1};
-  ScopedClock msClock{&clock};
-  ScopedUsClock usClock{&clock};
+  ScopedClock scopedClock{&clock};
   SimulatedBoxDriver box{SimulatedBoxDriver::ConstantSignal({1, 2, 3, 4, 5, 6})};
   std::unique_ptr<SimulatedFtdiChip> chip;
 };
