@@ -463,13 +463,15 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return kExitOk;
   }
 
+  const auto simulatedSignal = [&cl] {
+    return cl.constantReadings ? SimulatedBoxDriver::ConstantSignal(*cl.constantReadings)
+                               : SimulatedBoxDriver::DemoSignal();
+  };
   std::unique_ptr<LineDriver> driver;
   SystemLineDriver* system = nullptr;
   SimulatedBoxDriver* simulatedBox = nullptr;
   if (cl.simulate) {
-    auto box = std::make_unique<SimulatedBoxDriver>(
-        cl.constantReadings ? SimulatedBoxDriver::ConstantSignal(*cl.constantReadings)
-                            : SimulatedBoxDriver::DemoSignal());
+    auto box = std::make_unique<SimulatedBoxDriver>(simulatedSignal());
     box->SetCachedStatusUs(cl.cachedStatusUs);
     // Behind a simulated FTDI chip the latency is that of its USB transfers.
     box->SetLatencyUs(cl.simulateBitbang ? 0 : cl.latencyUs.value_or(0));
@@ -600,7 +602,22 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
     chosen = std::move(line);
   }
   BoxLink& link = *chosen;
-  if (cl.doctor) return DoctorCommand(link, port, description, plan, out, err);
+  if (cl.doctor) {
+    const bool throughBitbang = dynamic_cast<FtdiSyncLink*>(&link) != nullptr;
+    if (!throughBitbang && system != nullptr && LocateFtdi(plan.adapter).status == OpenStatus::Ok) {
+      out << "Bit-bang: available: --bitbang reads this adapter in a few USB transfers a reading\n";
+    }
+    const int code = DoctorCommand(link, port, description, plan, out, err);
+    if (code != kExitOk || !throughBitbang) return code;
+    // The simulated chip's box is compared with one whose every line call
+    // takes the time of a USB transfer.
+    SimulatedBoxDriver lineBox(simulatedSignal());
+    lineBox.SetLatencyUs(cl.latencyUs.value_or(0));
+    LineLink lines(simulatedBox != nullptr ? static_cast<LineDriver&>(lineBox) : guard);
+    lines.SetSettleUs(port, plan.settleUs);
+    constexpr int kCompared = 20;
+    return CompareLinks(lines, link, port, kCompared, out);
+  }
   if (cl.record) return RunRecordCommand(link, port, description, cl.recordOptions, out, err, plan);
   return ReadCommand(link, port, description, out, err, plan);
 }

@@ -121,11 +121,18 @@ TEST_F(CliTest, ReadThroughASimulatedFtdiChipPrintsWhatTheLineLinkPrints) {
       EXPECT_EQ(err.str(), "");
     }
   }
-  EXPECT_EQ(Run({"doctor", "--simulate-bitbang", "--settings", settings, "COM3"}), kExitOk);
-  EXPECT_NE(out.str().find("Verdict:  usable: the box answered on COM3 (simulated box behind an "
-                           "FTDI chip)\n"),
-            std::string::npos)
-      << out.str();
+  // The doctor compares both ways on the same readings.
+  EXPECT_EQ(Run({"doctor", "--simulate-bitbang=1,2,3,4,5,6", "--settings", settings, "COM3"}),
+            kExitOk);
+  for (const char* line : {
+           "Verdict:  usable: the box answered on COM3 (simulated box behind an FTDI chip)\n",
+           "Bit-bang: 20 readings each way: line calls ",
+           " a reading; largest difference 0 (raw)\nBit-bang: ",
+       }) {
+    EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+  }
+  EXPECT_EQ(Run({"doctor", "--simulate=1,2,3,4,5,6", "--settings", settings, "COM3"}), kExitOk);
+  EXPECT_EQ(out.str().find("Bit-bang"), std::string::npos) << out.str();
 }
 
 TEST_F(CliTest, BitbangIsRefusedOnAPortThatIsNoFtdiAdapter) {
