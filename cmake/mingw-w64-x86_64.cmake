@@ -1,6 +1,8 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (the posix thread
-# model, whose C++ library has all of <thread> and <mutex>). Everything is
-# linked statically, so the programs run without any DLL of the compiler.
+# model, whose C++ library has all of <thread> and <mutex>). Without Qt
+# everything is linked statically, so the programs run without any DLL of the
+# compiler; against Qt, whose DLLs use the compiler's, they share those
+# (QUARN_MINGW_SHARED_RUNTIME).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -16,4 +18,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # CMAKE_PREFIX_PATH, outside the compiler's root.
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+if(NOT QUARN_MINGW_SHARED_RUNTIME)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+endif()

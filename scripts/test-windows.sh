@@ -1,23 +1,49 @@
 #!/usr/bin/env bash
-# Builds the device library and its tests for Windows with MinGW-w64 and runs
-# them under Wine, against a simulated box that an emulation library serves
-# behind a fake serial port. Installs what is missing first.
+# Builds the program and its tests for Windows with MinGW-w64 against Qt for
+# MinGW, runs the tests under Wine (Qt's offscreen platform, a simulated box
+# behind a fake serial port), then builds the installer and the zip and tests
+# the installer. Installs what is missing first.
 #
+#   build-win/qt6-mingw   Qt for MinGW (unless QT_MINGW_PREFIX names one)
 #   build-win/host        the emulation library, built for Linux
 #   build-win/googletest  GoogleTest, cross-built from Debian's sources
-#   build-win/windows     the cross build of device/ and tests/device/
+#   build-win/windows     the cross build; its packages in build-win/windows/packages
 #   build-win/wineprefix  Wine's own files; its serial ports are ours alone
+#
+# Arguments go to CTest (-R regex, ...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-win
+mkdir -p "$out"
 
 scripts/install-deps.sh build-essential cmake ninja-build libgtest-dev googletest \
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix wine wine64 qt6-base-dev qt6-base-dev-tools xz-utils \
+  fonts-liberation2 fonts-dejavu-core nsis icoutils
 
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
+
+# Qt for MinGW: the one named, else the archive in the shared folder beside
+# the repository, else built from Debian's sources (about an hour).
+qt=${QT_MINGW_PREFIX:-}
+if [[ -z $qt ]]; then
+  qt=$out/qt6-mingw
+  archive=$root/../shared/qt6-mingw/qt6-mingw-6.4.2.tar.xz
+  stamp=$out/qt6-mingw.from
+  if [[ -f $archive ]]; then
+    from="$(stat -c '%s %Y' "$archive") $archive"
+    if [[ ! -f $qt/lib/cmake/Qt6/Qt6Config.cmake || $(cat "$stamp" 2>/dev/null) != "$from" ]]; then
+      echo "Unpacking Qt for MinGW from $archive"
+      rm -rf "$qt"
+      tar -xJf "$archive" -C "$out"
+      echo "$from" >"$stamp"
+    fi
+  elif [[ ! -f $qt/lib/cmake/Qt6/Qt6Config.cmake ]]; then
+    echo "Building Qt for MinGW from Debian's sources (about an hour)"
+    scripts/windows/build-qt-mingw.sh "$qt" "$out/qt-source"
+  fi
+fi
+[[ -f $qt/lib/cmake/Qt6/Qt6Config.cmake ]] || { echo "No Qt for MinGW at $qt" >&2; exit 1; }
 
 # The emulation runs inside Wine's own processes: a plain build, no sanitizers.
 cmake -S . -B "$out/host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -37,14 +63,23 @@ fi
 
 # The test programs run under Wine with the emulation preloaded.
 cmake -S . -B "$out/windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE=Debug -DQUARN_DEVICE_ONLY=ON -DQUARN_BUILD_BENCH=OFF \
-  -DCMAKE_PREFIX_PATH="$gtest" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="env;LD_PRELOAD=$emulation;$wine" >/dev/null
+  -DQUARN_MINGW_SHARED_RUNTIME=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_BUILD_BENCH=OFF \
+  -DCMAKE_PREFIX_PATH="$qt;$gtest" -DQT_HOST_PATH=/usr \
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="env;LD_PRELOAD=$emulation;/usr/lib/wine/wine64" >/dev/null
 cmake --build "$out/windows" --parallel 2
+# The installer and the zip, which a test installs.
+(cd "$out/windows" && cpack >/dev/null)
+ls "$out/windows/packages"/quarn610-*-win64.{exe,zip}
 
-export WINEPREFIX=$out/wineprefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko to look for
+source scripts/windows/wine-env.sh
+# Qt's variables reach a program under Wine only as WINEQT_*: the offscreen
+# platform, with the fonts of the Linux tests.
+fonts=$out/fonts
+mkdir -p "$fonts"
+ln -sf /usr/share/fonts/truetype/liberation2/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf "$fonts/"
+export WINEQT_QPA_PLATFORM=offscreen
+export WINEQT_QPA_FONTDIR=$(windows_path "$fonts")
 export QUARN_EMULATED_PORT=$out/emulated-box
 export QUARN_EMULATED_READINGS=0,1023,512,341,682,7
 export QUARN_EMULATED_COM=COM41
@@ -74,6 +109,13 @@ echo "not a serial port" >"$out/plain-file"
 ln -s "$QUARN_EMULATED_PORT" "$WINEPREFIX/dosdevices/com41"
 ln -s "$out/plain-file" "$WINEPREFIX/dosdevices/com42"
 
-# One test at a time: the unplug test takes the box's cable away. A test that
-# hangs under Wine fails after two minutes instead of holding up CI.
-ctest --test-dir "$out/windows" --output-on-failure --timeout 120 "$@" </dev/null
+# Every test but those excluded in one list, with their reasons.
+excluded=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' -e 's/[[:space:]].*//' \
+  scripts/windows/excluded-tests.txt | sed 's/\./\\./g' | paste -sd'|')
+
+# The tests on the emulated port one at a time (one of them takes the box's
+# cable away), then the rest two at a time. A test that hangs under Wine
+# fails after two minutes instead of holding up CI.
+ctest=(ctest --test-dir "$out/windows" --output-on-failure --timeout 120)
+"${ctest[@]}" -R '^EmulatedPortTest\.' "$@" </dev/null
+"${ctest[@]}" --parallel 2 -E "^(EmulatedPortTest\..*|$excluded)\$" "$@" </dev/null

@@ -25,6 +25,9 @@
 #include "device/simulated_ftdi.h"
 #include "device/system_line_driver.h"
 #include "device/terminals.h"
+#ifdef _WIN32
+#include "device/win32_adapter.h"
+#endif
 
 namespace quarn {
 
@@ -294,7 +297,8 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
 #ifdef _WIN32
     // Any of the system's ports.
     if (!ComPortNumber(name.toStdString())) {
-      *error = "unknown port \"" + positional[1].toStdString() + "\": name a port such as COM3";
+      *error =
+          "unknown port \"" + Shown(positional[1].toStdString()) + "\": name a port such as COM3";
       return false;
     }
     cl->readPort = "COM" + std::to_string(*ComPortNumber(name.toStdString()));
@@ -491,7 +495,9 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (system == nullptr) {
       plan.adapter = SimulatedAdapter(cl.cachedStatusUs);
     } else {
-#ifndef _WIN32  // the adapter is known through sysfs
+#ifdef _WIN32  // through SetupAPI
+      plan.adapter = LookUpComPortAdapter(system->DevicePath(port));
+#else  // through sysfs
       plan.adapter = LookUpAdapter(system->DevicePath(port));
 #endif
     }

@@ -7,6 +7,10 @@
 #include <QApplication>
 #include <QIcon>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "app/window/main_window.h"
 #include "components/fonts.h"
 
@@ -26,11 +30,15 @@ void SayNoDisplay() {
 }
 
 bool DisplayNamed() {
+#ifdef _WIN32
+  return true;  // the desktop is always there
+#else
   const auto set = [](const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
   };
   return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+#endif
 }
 
 // Qt ends the program with abort() when its platform cannot start; while the
@@ -63,6 +71,12 @@ int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& 
     SayNoDisplay();
     return kNoDisplayExit;
   }
+#ifdef _WIN32
+  // Started from the Start menu or Explorer, the program got a console of its
+  // own, which the window does not need.
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+#endif
   const QtMessageHandler previous = qInstallMessageHandler(NoDisplayHandler);
   QApplication app(argc, argv);
   qInstallMessageHandler(previous);

@@ -11,3 +11,9 @@ for size in 16 24 32 48 64 128 256; do
   mkdir -p "${size}x${size}"
   rsvg-convert --width "$size" --height "$size" quarn610.svg -o "${size}x${size}/quarn610.png"
 done
+# The Windows icon holds every size; the largest as PNG, as Windows takes it.
+if command -v icotool >/dev/null; then
+  icotool -c -o quarn610.ico {16,24,32,48,64,128}x*/quarn610.png -r 256x256/quarn610.png
+else
+  echo "icotool is missing (apt-get install icoutils): quarn610.ico not renewed" >&2
+fi

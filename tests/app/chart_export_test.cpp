@@ -276,7 +276,8 @@ TEST_F(PageExport, CancelAndFailureWriteNothingAndRememberNothing) {
   dialogs.answer = saveDir.filePath("no/such/folder/Zeit.txt");
   actions.SaveData()->trigger();
   ASSERT_EQ(dialogs.failures.size(), 1);
-  EXPECT_TRUE(dialogs.failures[0].contains(dialogs.answer)) << dialogs.failures[0].toStdString();
+  EXPECT_TRUE(dialogs.failures[0].contains(QDir::toNativeSeparators(dialogs.answer)))
+      << dialogs.failures[0].toStdString();
   EXPECT_TRUE(Entries(saveDir.path()).isEmpty());
   EXPECT_EQ(Content(IniPath()), kIni);
 }

@@ -1,11 +1,13 @@
 #include "app/cli/cli.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <unistd.h>
+#endif
 
 #include <QString>
 #include <cstring>
@@ -50,12 +52,16 @@ class CliTest : public ::testing::Test {
   // A pseudo-terminal whose master stays open until the test ends: the name
   // of its slave, empty when none could be had.
   std::string PseudoTerminal() {
+#ifdef _WIN32
+    return {};
+#else
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0) return {};
     masters.push_back(master);
     if (grantpt(master) != 0 || unlockpt(master) != 0) return {};
     const char* name = ptsname(master);
     return name != nullptr ? name : "";
+#endif
   }
 
   std::string File(const std::string& name, const std::string& text) {
@@ -135,6 +141,7 @@ TEST_F(CliTest, ReadThroughASimulatedFtdiChipPrintsWhatTheLineLinkPrints) {
   EXPECT_EQ(out.str().find("Bit-bang"), std::string::npos) << out.str();
 }
 
+#ifndef _WIN32  // pseudo-terminals
 TEST_F(CliTest, BitbangIsRefusedOnAPortThatIsNoFtdiAdapter) {
   const std::string slave = PseudoTerminal();
   ASSERT_FALSE(slave.empty());
@@ -155,6 +162,7 @@ TEST_F(CliTest, BitbangIsRefusedOnAPortThatIsNoFtdiAdapter) {
   EXPECT_EQ(Run({"read", "--bitbang", "--port", "COM3=" + missing, "COM3"}), kExitNotFound);
   EXPECT_EQ(err.str(), "quarn610: COM3 (" + missing + ") does not exist\n");
 }
+#endif
 
 TEST_F(CliTest, HelpAndVersion) {
   EXPECT_EQ(Run({"--help"}), kExitOk);
@@ -210,6 +218,7 @@ TEST_F(CliTest, PortsThatCannotBeOpenedAreReportedWithTheirOwnCodes) {
   EXPECT_EQ(out.str(), "");
 }
 
+#ifndef _WIN32  // pseudo-terminals and flock
 TEST_F(CliTest, PseudoTerminalIsBusyWhileHeldAndHasNoStatusLines) {
   const std::string slave = PseudoTerminal();
   ASSERT_FALSE(slave.empty());
@@ -225,6 +234,7 @@ TEST_F(CliTest, PseudoTerminalIsBusyWhileHeldAndHasNoStatusLines) {
   EXPECT_NE(err.str().find("has none to carry the box"), std::string::npos) << err.str();
   EXPECT_EQ(out.str(), "");
 }
+#endif
 
 TEST_F(CliTest, SettingsNamingNoValidPortIsRefused) {
   const std::string file = File("odd.ini", "[Quarn610]\nCOM=5\n");
@@ -421,6 +431,7 @@ TEST_F(CliTest, AnAdapterPulledDuringTheReadingGivesNoReadings) {
   EXPECT_NE(o.str().find("Klemme 7   700"), std::string::npos) << o.str();
 }
 
+#ifndef _WIN32  // Unix sockets
 TEST_F(CliTest, AUnixSocketIsThereButNoSerialDevice) {
   const fs::path path = dir / "socket";
   sockaddr_un address{};
@@ -432,6 +443,7 @@ TEST_F(CliTest, AUnixSocketIsThereButNoSerialDevice) {
   EXPECT_EQ(err.str(), "quarn610: COM2 (" + path.string() + ") is not a serial device\n");
   close(fd);
 }
+#endif
 
 TEST_F(CliTest, MessagesShowArgumentsShortAndWithoutControlCharacters) {
   const std::string huge = "\x1B]0;owned\x07" + std::string(100000, 'x') + "\x1B[2J";
@@ -557,6 +569,7 @@ TEST_F(CliTest, DoctorOnTheSimulatedBox) {
 }
 
 TEST_F(CliTest, DoctorGivesAnHonestVerdictWhereTheBoxCannotBeCarried) {
+#ifndef _WIN32  // pseudo-terminals
   const std::string slave = PseudoTerminal();
   ASSERT_FALSE(slave.empty());
   EXPECT_EQ(Run({"doctor", "--port", "COM1=" + slave, "--settings", settings, "COM1"}),
@@ -568,6 +581,7 @@ TEST_F(CliTest, DoctorGivesAnHonestVerdictWhereTheBoxCannotBeCarried) {
                            ") cannot carry the box: it has no modem lines\n"),
             std::string::npos)
       << out.str();
+#endif
 
   SimulatedBoxDriver box(SimulatedBoxDriver::ConstantSignal({1, 2, 3, 4, 5, 6}));
   PortPlan acm;

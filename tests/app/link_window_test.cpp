@@ -71,10 +71,11 @@ class ThreadedWindow : public ::testing::Test {
     window.xyPage()->RequestReading();
     gate_.reached.acquire();
   }
+  // Qt's Windows event dispatcher can miss the wake-up for a reading posted
+  // from the link's thread (seen under Wine), so the wait looks again now and
+  // then; a minute is a guard against a hang, not a measure of speed.
   static void WaitForCursor(const MainWindow& window) {
-    while (window.xyPage()->CursorX() < 0) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    QTest::qWaitFor([&window] { return window.xyPage()->CursorX() >= 0; }, 60'000);
   }
   bool NoPortCallIn(std::size_t from, std::size_t to) const {
     for (std::size_t i = from; i < to && i < recorder_.calls.size(); ++i) {

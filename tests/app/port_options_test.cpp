@@ -31,6 +31,19 @@ TEST(ParsePortMappingTest, RefusesOtherForms) {
   }
 }
 
+#ifdef _WIN32
+TEST(ParsePortMappingTest, OnWindowsAPortLeadsOnlyToAnotherPort) {
+  std::string port, path, error;
+  ASSERT_TRUE(ParsePortMapping("com2=com14", &port, &path, &error)) << error;
+  EXPECT_EQ(port, "COM2");
+  EXPECT_EQ(path, "com14");
+  for (const char* text : {"COM2=/dev/ttyUSB0", "COM2=C:\\x.txt", "COM2=COM", "COM1=LPT1"}) {
+    EXPECT_FALSE(ParsePortMapping(text, &port, &path, &error)) << text;
+    EXPECT_NE(error.find("must be a port name such as COM7"), std::string::npos) << error;
+  }
+}
+#endif
+
 TEST(ParseSimulatedReadingsTest, AcceptsSixReadingsInRange) {
   std::string error;
   EXPECT_EQ(ParseSimulatedReadings("0,1,512,1023,7,300", &error),

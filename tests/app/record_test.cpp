@@ -3,8 +3,10 @@
 // in the middle of a run.
 #include "app/cli/record.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,7 +14,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -31,7 +33,9 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/in_child.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace quarn {
 namespace {
@@ -528,6 +532,7 @@ TEST_F(RecordCommandLine, RefusalsComeBeforeThePortAndLeaveNoFileBehind) {
 }
 
 // --- The program itself, run as a child process ---
+#ifndef _WIN32  // POSIX processes, signals, pipes and terminals
 
 // A running quarn610 with its standard output (and optionally its standard
 // error) on pipes the test reads.
@@ -780,6 +785,8 @@ TEST(RecordProgram, ShowsProgressOnlyOnATerminal) {
             std::string::npos)
       << progress;
 }
+
+#endif
 
 }  // namespace
 }  // namespace quarn

@@ -1,8 +1,10 @@
 #include <climits>
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -110,8 +112,14 @@ TEST(IniValue, ReadsTheKeyOfItsOwnSectionOnly) {
 }
 
 TEST(SettingsPath, LivesInTheUsersConfigFolder) {
+#ifdef _WIN32
+  const QString local = qEnvironmentVariable("LOCALAPPDATA");
+  ASSERT_FALSE(local.isEmpty());
+  EXPECT_EQ(QDir::toNativeSeparators(Settings::DefaultPath()), local + "\\quarn610\\QUARN610.INI");
+#else
   const test::ScopedEnv config("XDG_CONFIG_HOME", "/tmp/quarn-config-test");
   EXPECT_EQ(Settings::DefaultPath(), "/tmp/quarn-config-test/quarn610/QUARN610.INI");
+#endif
   EXPECT_EQ(Settings(QString()).Path(), Settings::DefaultPath());
 }
 
@@ -254,6 +262,7 @@ TEST_F(SettingsFile, TextIsReadFromEveryEncodingAndLineEnd) {
   }
 }
 
+#ifndef _WIN32  // owners and modes
 TEST_F(SettingsFile, TheReplacementKeepsTheFilesOwnerGroupAndMode) {
   // As after "sudo quarn610" on a user's file: root writes, the user keeps it.
   const bool root = ::geteuid() == 0;
@@ -277,6 +286,7 @@ TEST_F(SettingsFile, TheReplacementKeepsTheFilesOwnerGroupAndMode) {
     EXPECT_EQ(Settings(target).ReadInt("COM", 0), com) << path.toStdString();
   }
 }
+#endif
 
 TEST_F(SettingsFile, WritingCreatesTheFolderAndKeepsOtherContent) {
   const QString path = PathOf("sub/dir/QUARN610.INI");
@@ -342,7 +352,9 @@ TEST_F(SettingsFile, AFullDiskLeavesTheFileAsItWasAndNoTemporaryFile) {
 }
 
 TEST_F(SettingsFile, ReadOnlyFileOrFolderKeepsItsContent) {
+#ifndef _WIN32
   if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+#endif
   const QString path = PathOf("QUARN610.INI");
   Write(path, "[Quarn610]\nCOM=1\n");
   QFile::setPermissions(path, QFile::ReadOwner);

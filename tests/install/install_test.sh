@@ -64,9 +64,9 @@ for size in 16 24 32 48 64 128 256; do
 done
 
 # man and bash-completion look in these places under the prefix.
-page="$prefix/share/man/man1/quarn610.1"
+page="$prefix/share/man/man1/quarn610.1.gz"
 if [[ -f "$page" ]]; then
-  cmp -s "$page" "$build_dir/docs/quarn610.1" || fail "$page is not the page the build made"
+  gzip -dc "$page" | cmp -s - "$build_dir/docs/quarn610.1" || fail "$page is not the page the build made"
 else
   fail "no manual page at $page"
 fi

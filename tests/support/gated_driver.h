@@ -1,12 +1,36 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
-#include <semaphore>
+#include <mutex>
 
 #include "device/line_driver.h"
 
 namespace quarn::test {
+
+// A binary semaphore on a mutex: MinGW's std::binary_semaphore (GCC 12) can
+// miss a release and wait for ever.
+class Gate {
+ public:
+  void release() {
+    {
+      const std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    changed_.notify_one();
+  }
+  void acquire() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return open_; });
+    open_ = false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
 
 // Passes every call on, and can hold the thread that makes the line calls in
 // the middle of a reading until the test lets it go: the test knows the link
@@ -24,7 +48,7 @@ class GatedDriver final : public ForwardingLineDriver {
     if (held_.exchange(false)) go_.release();
   }
   // Given once the link is held.
-  std::binary_semaphore reached{0};
+  Gate reached;
 
   bool SetRts(int h, bool on) override {
     Pass();
@@ -50,7 +74,7 @@ class GatedDriver final : public ForwardingLineDriver {
   std::size_t count_ = 0;
   std::size_t holdAt_ = 0;
   std::atomic<bool> held_ = false;
-  std::binary_semaphore go_{0};
+  Gate go_;
 };
 
 }  // namespace quarn::test

@@ -1,5 +1,3 @@
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 #include <QApplication>
 
@@ -8,7 +6,7 @@
 // Tests that need widgets get an offscreen QApplication; setting the platform
 // here lets gtest_discover_tests list them on a machine without a display.
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   quarn::InstallFontSubstitutions();
   ::testing::InitGoogleTest(&argc, argv);
