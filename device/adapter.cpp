@@ -33,6 +33,14 @@ std::uint32_t StatusIntervalUs(const fs::path& interface) {
   return 0;
 }
 
+// A sysfs number written in decimal ("busnum") or hexadecimal ("bcdDevice").
+unsigned NumberIn(const fs::path& path, int base) {
+  const std::string text = FirstLine(path);
+  unsigned value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  return ec == std::errc() && ptr != text.data() ? value : 0;
+}
+
 std::string DriverOf(const fs::path& device) {
   std::error_code ec;
   const fs::path driver = fs::read_symlink(device / "driver", ec);
@@ -107,7 +115,14 @@ AdapterInfo LookUpAdapter(const std::string& devicePath, const std::string& sysf
       info.vendorId = FirstLine(dir / "idVendor");
       info.productId = FirstLine(dir / "idProduct");
       info.product = FirstLine(dir / "product");
+      info.busNumber = static_cast<int>(NumberIn(dir / "busnum", 10));
+      info.deviceAddress = static_cast<int>(NumberIn(dir / "devnum", 10));
+      info.serial = FirstLine(dir / "serial");
+      info.bcdDevice = NumberIn(dir / "bcdDevice", 16);
       break;
+    }
+    if (info.interfaceNumber < 0 && fs::exists(dir / "bInterfaceNumber", ec)) {
+      info.interfaceNumber = static_cast<int>(NumberIn(dir / "bInterfaceNumber", 16));
     }
     if (info.statusIntervalUs == 0) info.statusIntervalUs = StatusIntervalUs(dir);
     dir = dir.parent_path();

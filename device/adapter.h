@@ -27,6 +27,13 @@ struct AdapterInfo {
   std::string productId;
   std::string product;                 // the USB product string
   std::uint32_t statusIntervalUs = 0;  // the status (interrupt-in) endpoint's interval; 0: none
+  // Where the USB device sits, for libraries that open it through USB
+  // rather than through its tty.
+  int busNumber = 0;         // 0: not known
+  int deviceAddress = 0;     // 0: not known
+  std::string serial;        // the USB serial number string
+  unsigned bcdDevice = 0;    // the device release, which tells an FTDI chip's kind
+  int interfaceNumber = -1;  // the tty's USB interface (a dual or quad chip's channel); -1: none
 };
 
 AdapterKind KindOfDriver(const std::string& driver);

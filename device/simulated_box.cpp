@@ -115,7 +115,7 @@ SimulatedBoxDriver::Box* SimulatedBoxDriver::Alive(int handle) {
 
 bool SimulatedBoxDriver::Powered(Box& box) {
   if (box.brk && !box.poweredUp &&
-      static_cast<std::uint32_t>(TimeGetTime() - box.breakSince) >= kPowerUpMs) {
+      static_cast<std::uint32_t>(Now() - box.breakSince) >= kPowerUpMs) {
     box.poweredUp = true;
   }
   if (box.poweredUp) return true;
@@ -137,7 +137,7 @@ void SimulatedBoxDriver::ClockIn(Box& box) {
   // Last pulse: convert the addressed input; its result goes out during the
   // next cycle. Address a selects terminal a + 2.
   const int terminal = static_cast<int>(box.address) + 2;
-  const std::uint32_t now = TimeGetTime();
+  const std::uint32_t now = Now();
   box.output = terminal <= 7 && signal_
                    ? static_cast<unsigned>(std::clamp(signal_(terminal, now), 0, 1023))
                    : 0u;
@@ -212,7 +212,7 @@ bool SimulatedBoxDriver::SetBreak(int handle, bool on) {
   if (box == nullptr) return false;
   Latency();
   Report(*box);
-  if (on && !box->brk) box->breakSince = TimeGetTime();
+  if (on && !box->brk) box->breakSince = Now();
   if (!on) box->poweredUp = false;
   box->brk = on;
   Powered(*box);
@@ -237,7 +237,7 @@ unsigned SimulatedBoxDriver::LiveStatus(Box& box) {
   if (!Powered(box)) return 0;  // the port answers, the box does not
   unsigned bits = 0;
   if (box.converting && conversionMs_ > 0 &&
-      static_cast<std::uint32_t>(TimeGetTime() - box.conversionStart) < conversionMs_) {
+      static_cast<std::uint32_t>(Now() - box.conversionStart) < conversionMs_) {
     // still converting: DSR stays low
   } else {
     box.converting = false;

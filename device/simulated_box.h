@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "device/clock.h"
 #include "device/line_driver.h"
 
 namespace quarn {
@@ -43,6 +44,10 @@ class SimulatedBoxDriver final : public LineDriver {
   // Microseconds every line operation takes (0: none). A USB serial adapter
   // spends about 1000 on each control transfer; a motherboard port a few.
   void SetLatencyUs(std::uint32_t us);
+  // The clock the box takes its time from instead of the clock in use (null:
+  // the clock in use); a chip model in front of the box shows it the time of
+  // each of its steps. Not owned.
+  void SetClock(Clock* clock) { clock_ = clock; }
 
   // Milliseconds after the break is set before the box answers.
   static constexpr std::uint32_t kPowerUpMs = 20;
@@ -83,6 +88,9 @@ class SimulatedBoxDriver final : public LineDriver {
     unsigned reported = 0;     // the status bits it carried
   };
 
+  std::uint32_t Now() const {
+    return clock_ != nullptr ? static_cast<std::uint32_t>(clock_->NowUs() / 1000) : TimeGetTime();
+  }
   Box* Find(int handle);
   // The box of an open, living handle; null for a handle that is not open or
   // whose device was pulled out.
@@ -99,6 +107,7 @@ class SimulatedBoxDriver final : public LineDriver {
   std::uint32_t conversionMs_ = 0;
   std::uint32_t cachedStatusUs_ = 0;
   std::uint32_t latencyUs_ = 0;
+  Clock* clock_ = nullptr;
   LineFault lastFault_ = LineFault::None;
   std::map<std::string, Box> boxes_;
   int nextHandle_ = 1;

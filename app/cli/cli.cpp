@@ -18,8 +18,11 @@
 #include "app/cli/run_window.h"
 #include "app/cli/shown_text.h"
 #include "app/window/settings.h"
+#include "device/ftdi_port.h"
+#include "device/ftdi_sync_link.h"
 #include "device/line_link.h"
 #include "device/simulated_box.h"
+#include "device/simulated_ftdi.h"
 #include "device/system_line_driver.h"
 #include "device/terminals.h"
 #ifdef _WIN32
@@ -33,13 +36,15 @@ namespace {
 // The settings key of the settle time in microseconds; absent or negative:
 // the adapter's rule.
 const QString kSettleKey = QStringLiteral("Settle");
+// The settings key that reads FTDI adapters in synchronous bit-bang mode.
+const QString kBitbangKey = QStringLiteral("Bitbang");
 
 constexpr const char* kUsage =
     "Usage:\n"
     "  quarn610 [--simulate[=R2,R3,R4,R5,R6,R7] [--simulate-latency=US]] [--port COMn=DEVICE]...\n"
-    "           [--settings FILE]\n"
+    "           [--bitbang] [--settings FILE]\n"
     "  quarn610 read [--simulate[=R2,...,R7] [--simulate-latency=US]] [--port COMn=DEVICE]...\n"
-    "                [--settings FILE] [COMn]\n"
+    "                [--bitbang] [--settings FILE] [COMn]\n"
     "  quarn610 record [--interval MS] [--duration D | --count N] [--format text|csv]\n"
     "                  [--output FILE] [--force] [--simulate[=...]] [--port COMn=DEVICE]...\n"
     "                  [--settings FILE] [COMn]\n"
@@ -66,6 +71,12 @@ constexpr const char* kHelp =
     "                         on terminals 2 to 7\n"
     "  --simulate-latency=US  every line operation of the simulated box takes US\n"
     "                         microseconds (about 1000 on a USB serial adapter)\n"
+    "  --simulate-bitbang[=R2,...,R7]\n"
+    "                         the same behind a simulated FTDI chip read in bit-bang mode;\n"
+    "                         --simulate-latency is then the time of one USB transfer\n"
+    "  --bitbang              read the port's FTDI adapter in synchronous bit-bang mode (a\n"
+    "                         whole reading in a few USB transfers; Bitbang=1 in the\n"
+    "                         settings file does the same where the port has one)\n"
     "  --simulate-cached-status=US\n"
     "                         the simulated box's status reaches the program only every\n"
     "                         US microseconds, as through a CH340 or PL2303 adapter\n"
@@ -136,6 +147,8 @@ struct CommandLine {
   RecordOptions recordOptions;
   bool doctor = false;
   bool simulate = false;
+  bool simulateBitbang = false;  // the simulated box behind a simulated FTDI chip
+  bool bitbang = false;
   std::uint32_t cachedStatusUs = 0;
   std::optional<std::uint32_t> settleUs;
   std::optional<std::array<int, 6>> constantReadings;
@@ -170,8 +183,9 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
           cl->displayNamed = true;
         }
       }
-    } else if (arg == QLatin1String("--simulate")) {
+    } else if (arg == QLatin1String("--simulate") || arg == QLatin1String("--simulate-bitbang")) {
       cl->simulate = true;
+      cl->simulateBitbang = arg == QLatin1String("--simulate-bitbang");
       cl->constantReadings.reset();
     } else if (arg.startsWith(QLatin1String("--simulate-cached-status="))) {
       cl->simulate = true;
@@ -181,12 +195,15 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
         return false;
       }
       cl->cachedStatusUs = *us;
-    } else if (arg.startsWith(QLatin1String("--simulate="))) {
+    } else if (arg.startsWith(QLatin1String("--simulate=")) ||
+               arg.startsWith(QLatin1String("--simulate-bitbang="))) {
       cl->simulate = true;
+      cl->simulateBitbang = arg.startsWith(QLatin1String("--simulate-bitbang="));
+      const qsizetype eq = arg.indexOf(QLatin1Char('='));
       std::string why;
-      cl->constantReadings = ParseSimulatedReadings(arg.mid(11).toStdString(), &why);
+      cl->constantReadings = ParseSimulatedReadings(arg.mid(eq + 1).toStdString(), &why);
       if (!cl->constantReadings) {
-        *error = "--simulate: " + why;
+        *error = arg.left(eq).toStdString() + ": " + why;
         return false;
       }
     } else if (arg.startsWith(QLatin1String("--simulate-latency="))) {
@@ -208,7 +225,8 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
   const QCommandLineOption port("port", "", "COMn=DEVICE");
   const QCommandLineOption settings("settings", "", "FILE");
   const QCommandLineOption settle("settle", "", "US");
-  parser.addOptions({help, version, port, settings, settle});
+  const QCommandLineOption bitbang("bitbang", "");
+  parser.addOptions({help, version, port, settings, settle, bitbang});
   const RecordOptionSet recordOptions;
   recordOptions.AddTo(parser);
   if (!parser.parse(rest)) {
@@ -218,6 +236,7 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
   }
   cl->help = parser.isSet(help);
   cl->version = parser.isSet(version);
+  cl->bitbang = parser.isSet(bitbang);
   if (cl->help || cl->version) return true;
 
   const QStringList positional = parser.positionalArguments();
@@ -234,6 +253,10 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
   }
   if (cl->latencyUs && !cl->simulate) {
     *error = "--simulate-latency slows the simulated box and needs --simulate";
+    return false;
+  }
+  if (cl->bitbang && cl->simulate) {
+    *error = "--bitbang reads a real FTDI adapter; --simulate-bitbang simulates one";
     return false;
   }
   if (cl->simulate && !cl->ports.empty()) {
@@ -444,14 +467,19 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return kExitOk;
   }
 
+  const auto simulatedSignal = [&cl] {
+    return cl.constantReadings ? SimulatedBoxDriver::ConstantSignal(*cl.constantReadings)
+                               : SimulatedBoxDriver::DemoSignal();
+  };
   std::unique_ptr<LineDriver> driver;
   SystemLineDriver* system = nullptr;
+  SimulatedBoxDriver* simulatedBox = nullptr;
   if (cl.simulate) {
-    auto box = std::make_unique<SimulatedBoxDriver>(
-        cl.constantReadings ? SimulatedBoxDriver::ConstantSignal(*cl.constantReadings)
-                            : SimulatedBoxDriver::DemoSignal());
+    auto box = std::make_unique<SimulatedBoxDriver>(simulatedSignal());
     box->SetCachedStatusUs(cl.cachedStatusUs);
-    box->SetLatencyUs(cl.latencyUs.value_or(0));
+    // Behind a simulated FTDI chip the latency is that of its USB transfers.
+    box->SetLatencyUs(cl.simulateBitbang ? 0 : cl.latencyUs.value_or(0));
+    simulatedBox = box.get();
     driver = std::move(box);
   } else {
     auto real = std::make_unique<SystemLineDriver>();
@@ -487,14 +515,72 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
   };
   // Keeps the box off ports that cannot carry it, whoever reads it.
   CarryGuard guard(*driver);
-  if (!cl.read && !cl.doctor && !cl.record) {
-    auto link = std::make_unique<LineLink>(guard);
-    for (const char* port : {"COM1", "COM2", "COM3"}) {
-      const PortPlan plan = planFor(port);
-      if (plan.adapter.kind == AdapterKind::NoCts) guard.RefuseNoCts(port);
-      link->SetSettleUs(port, plan.settleUs);
+  // An FTDI adapter's port read in synchronous bit-bang mode, when asked
+  // for: the chip (simulated or through libftdi) outlives the link.
+  std::unique_ptr<SimulatedFtdiChip> simulatedChip;
+  std::unique_ptr<FtdiPort> libFtdi;
+  const bool bitbangWanted =
+      cl.bitbang || (system != nullptr && Settings(settingsFile).ReadInt(kBitbangKey, 0) == 1);
+  // The bit-bang link for port, or null for the line link; exit code 6 when
+  // --bitbang names a port that is no FTDI adapter.
+  const auto bitbangLink = [&](const std::string& port, const std::string& description,
+                               const PortPlan& plan, int* refused) -> std::unique_ptr<BoxLink> {
+    if (cl.simulateBitbang) {
+      simulatedChip = std::make_unique<SimulatedFtdiChip>(
+          *simulatedBox,
+          SimulatedFtdiOptions{.usbDelayUs = cl.latencyUs.value_or(0), .boxPort = port});
+      SimulatedFtdiChip* chip = simulatedChip.get();
+      return std::make_unique<FtdiSyncLink>(chip, [chip, port](const std::string& name) {
+        return name == port ? chip->Location() : FtdiLocation{};
+      });
     }
-    return RunWindow(WindowOptions{settingsFile, cl.displayNamed}, std::move(link), argc, argv);
+    if (!bitbangWanted || system == nullptr) return nullptr;
+    const FtdiLocation where = LocateFtdi(plan.adapter);
+    if (where.status == OpenStatus::Ok) {
+      libFtdi = MakeLibFtdiPort();
+      return std::make_unique<FtdiSyncLink>(
+          libFtdi.get(), SysfsFtdiLocator(*driver, [system](const std::string& name) {
+            return system->DevicePath(name);
+          }));
+    }
+    // A device that is not there is left to the open to report.
+    if (cl.bitbang &&
+        (where.status == OpenStatus::NotSerial || plan.adapter.kind != AdapterKind::Unknown)) {
+      err << "quarn610: --bitbang needs an FTDI adapter, and " << description << " "
+          << (where.refusal.empty() ? std::string("is no FTDI adapter")
+                                    : "cannot be used: " + where.refusal)
+          << "\n";
+      *refused = kExitNotSerial;
+    }
+    return nullptr;
+  };
+  const auto settingsPort = [&]() -> std::optional<std::string> {
+    const int n = Settings(settingsFile).ReadInt(QStringLiteral("COM"), 2);
+    if (n < 1 || n > 3) return std::nullopt;
+    return "COM" + std::to_string(n);
+  };
+  const auto describe = [&](const std::string& port) {
+    return system != nullptr    ? port + " (" + Shown(system->DevicePath(port)) + ")"
+           : cl.simulateBitbang ? port + " (simulated box behind an FTDI chip)"
+                                : port + " (simulated box)";
+  };
+
+  if (!cl.read && !cl.doctor && !cl.record) {
+    const std::string startPort = settingsPort().value_or("COM2");
+    int refused = kExitOk;
+    std::unique_ptr<BoxLink> chosen =
+        bitbangLink(startPort, describe(startPort), planFor(startPort), &refused);
+    if (refused != kExitOk) return refused;
+    if (chosen == nullptr) {
+      auto link = std::make_unique<LineLink>(guard);
+      for (const char* port : {"COM1", "COM2", "COM3"}) {
+        const PortPlan plan = planFor(port);
+        if (plan.adapter.kind == AdapterKind::NoCts) guard.RefuseNoCts(port);
+        link->SetSettleUs(port, plan.settleUs);
+      }
+      chosen = std::move(link);
+    }
+    return RunWindow(WindowOptions{settingsFile, cl.displayNamed}, std::move(chosen), argc, argv);
   }
 
   std::string port = cl.readPort;
@@ -511,13 +597,33 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
     port = "COM" + std::to_string(n);
   }
-  const std::string description = system != nullptr
-                                      ? port + " (" + Shown(system->DevicePath(port)) + ")"
-                                      : port + " (simulated box)";
+  const std::string description = describe(port);
   const PortPlan plan = planFor(port);
-  LineLink link(guard);
-  link.SetSettleUs(port, plan.settleUs);
-  if (cl.doctor) return DoctorCommand(link, port, description, plan, out, err);
+  int refused = kExitOk;
+  std::unique_ptr<BoxLink> chosen = bitbangLink(port, description, plan, &refused);
+  if (refused != kExitOk) return refused;
+  if (chosen == nullptr) {
+    auto line = std::make_unique<LineLink>(guard);
+    line->SetSettleUs(port, plan.settleUs);
+    chosen = std::move(line);
+  }
+  BoxLink& link = *chosen;
+  if (cl.doctor) {
+    const bool throughBitbang = dynamic_cast<FtdiSyncLink*>(&link) != nullptr;
+    if (!throughBitbang && system != nullptr && LocateFtdi(plan.adapter).status == OpenStatus::Ok) {
+      out << "Bit-bang: available: --bitbang reads this adapter in a few USB transfers a reading\n";
+    }
+    const int code = DoctorCommand(link, port, description, plan, out, err);
+    if (code != kExitOk || !throughBitbang) return code;
+    // The simulated chip's box is compared with one whose every line call
+    // takes the time of a USB transfer.
+    SimulatedBoxDriver lineBox(simulatedSignal());
+    lineBox.SetLatencyUs(cl.latencyUs.value_or(0));
+    LineLink lines(simulatedBox != nullptr ? static_cast<LineDriver&>(lineBox) : guard);
+    lines.SetSettleUs(port, plan.settleUs);
+    constexpr int kCompared = 20;
+    return CompareLinks(lines, link, port, kCompared, out);
+  }
   if (cl.record) return RunRecordCommand(link, port, description, cl.recordOptions, out, err, plan);
   return ReadCommand(link, port, description, out, err, plan);
 }

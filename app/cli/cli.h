@@ -43,6 +43,11 @@ int ReadCommand(BoxLink& link, const std::string& port, const std::string& descr
 
 // The doctor command: what the adapter behind `port` can do, how long its
 // line calls take, and whether the box answers through it. Exit codes as read.
+// Takes count readings through each link, one after the other, and tells
+// the time per reading of each, the largest difference between them and
+// whether bit-bang is worth it. Not answering: a link gave no readings.
+int CompareLinks(BoxLink& lineLink, BoxLink& bitbangLink, const std::string& port, int count,
+                 std::ostream& out);
 int DoctorCommand(BoxLink& link, const std::string& port, const std::string& description,
                   const PortPlan& plan, std::ostream& out, std::ostream& err);
 

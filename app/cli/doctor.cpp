@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/cli/cli.h"
 #include "app/cli/read_support.h"
@@ -146,6 +149,63 @@ int DoctorCommand(BoxLink& link, const std::string& port, const std::string& des
   out << "One reading: " << Ms(took) << " (7 read cycles, settle " << plan.settleUs << " µs)\n";
   fault = link.Fault();
   return finish(CheckReading(reading, fault, description, std::nullopt, err));
+}
+
+namespace {
+
+// Readings of each link, timed; empty when one did not answer.
+std::optional<std::vector<Sample>> TimedReadings(BoxLink& link, const std::string& port, int count,
+                                                 std::uint64_t* tookUs) {
+  const ClosedAtEnd closed(link);
+  if (link.Open(port + ":9600,N,8,1") != OpenStatus::Ok) return std::nullopt;
+  std::vector<Sample> readings;
+  const std::uint64_t start = TimeGetTimeUs();
+  for (int i = 0; i < count; ++i) {
+    const BoxReading reading = link.Read();
+    if (!reading.Answered()) return std::nullopt;
+    readings.push_back(reading.values);
+  }
+  *tookUs = TimeGetTimeUs() - start;
+  link.ReleaseBreak();
+  return readings;
+}
+
+}  // namespace
+
+int CompareLinks(BoxLink& lineLink, BoxLink& bitbangLink, const std::string& port, int count,
+                 std::ostream& out) {
+  std::uint64_t lineUs = 0;
+  std::uint64_t bitbangUs = 0;
+  const auto byLines = TimedReadings(lineLink, port, count, &lineUs);
+  const auto byBitbang = TimedReadings(bitbangLink, port, count, &bitbangUs);
+  if (!byLines || !byBitbang) {
+    out << "Bit-bang: do not use it: the box did not answer " << count << " readings through "
+        << (byLines ? "bit-bang" : "line calls") << "\n";
+    return kExitNotAnswering;
+  }
+  int largest = 0;
+  for (int i = 0; i < count; ++i) {
+    for (std::size_t k = 0; k < (*byLines)[i].raw.size(); ++k) {
+      largest = std::max(largest, std::abs((*byLines)[i].raw[k] - (*byBitbang)[i].raw[k]));
+    }
+  }
+  const auto perReading = [count](std::uint64_t us) {
+    return Ms(us / static_cast<unsigned>(count));
+  };
+  out << "Bit-bang: " << count << " readings each way: line calls " << perReading(lineUs)
+      << ", bit-bang " << perReading(bitbangUs) << " a reading; largest difference " << largest
+      << " (raw)\n";
+  // A steady input reads the same both ways, give or take the converter's
+  // last bit or two.
+  constexpr int kSameWithin = 2;
+  if (largest > kSameWithin) {
+    out << "Bit-bang: do not use it: the readings differ (is the input steady?)\n";
+  } else if (bitbangUs >= lineUs) {
+    out << "Bit-bang: do not use it: it is no faster here\n";
+  } else {
+    out << "Bit-bang: use it (--bitbang, or Bitbang=1 in the settings file)\n";
+  }
+  return kExitOk;
 }
 
 }  // namespace quarn

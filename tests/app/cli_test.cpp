@@ -37,13 +37,31 @@ class CliTest : public ::testing::Test {
     fs::create_directories(dir);
     settings = (dir / "QUARN610.INI").string();
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    for (const int master : masters) close(master);
+    fs::remove_all(dir);
+  }
 
   // Runs the program in-process with `args` after the program name.
   int Run(std::vector<std::string> args) {
     out.str({});
     err.str({});
     return test::RunQuarn610With(std::move(args), out, err);
+  }
+
+  // A pseudo-terminal whose master stays open until the test ends: the name
+  // of its slave, empty when none could be had.
+  std::string PseudoTerminal() {
+#ifdef _WIN32
+    return {};
+#else
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) return {};
+    masters.push_back(master);
+    if (grantpt(master) != 0 || unlockpt(master) != 0) return {};
+    const char* name = ptsname(master);
+    return name != nullptr ? name : "";
+#endif
   }
 
   std::string File(const std::string& name, const std::string& text) {
@@ -57,6 +75,7 @@ class CliTest : public ::testing::Test {
   FakeUsClock clock{0, 10};
   ScopedClock clockInUse{&clock};
   fs::path dir;
+  std::vector<int> masters;
   std::string settings;
   std::ostringstream out;
   std::ostringstream err;
@@ -92,6 +111,59 @@ TEST_F(CliTest, ReadOnASlowSimulatedBoxGivesTheSameLines) {
   EXPECT_NE(out.str().find("Klemme 7  1023   +5.00 V"), std::string::npos) << out.str();
 }
 
+// Through the simulated FTDI chip the box gives the same readings as through
+// its line calls, however slow the USB.
+TEST_F(CliTest, ReadThroughASimulatedFtdiChipPrintsWhatTheLineLinkPrints) {
+  for (const std::string readings :
+       {"0,1023,512,511,1,1023", "1,100,500,700,1000,1023", "0,0,0,0,0,0"}) {
+    for (const std::string latency : {"0", "1000"}) {
+      ASSERT_EQ(Run({"read", "--simulate=" + readings, "--settings", settings, "COM1"}), kExitOk);
+      const std::string lineLink = out.str();
+      EXPECT_EQ(Run({"read", "--simulate-bitbang=" + readings, "--simulate-latency=" + latency,
+                     "--settings", settings, "COM1"}),
+                kExitOk)
+          << err.str();
+      EXPECT_EQ(out.str(), lineLink) << readings << " at " << latency << " µs";
+      EXPECT_EQ(err.str(), "");
+    }
+  }
+  // The doctor compares both ways on the same readings.
+  EXPECT_EQ(Run({"doctor", "--simulate-bitbang=1,2,3,4,5,6", "--settings", settings, "COM3"}),
+            kExitOk);
+  for (const char* line : {
+           "Verdict:  usable: the box answered on COM3 (simulated box behind an FTDI chip)\n",
+           "Bit-bang: 20 readings each way: line calls ",
+           " a reading; largest difference 0 (raw)\nBit-bang: ",
+       }) {
+    EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+  }
+  EXPECT_EQ(Run({"doctor", "--simulate=1,2,3,4,5,6", "--settings", settings, "COM3"}), kExitOk);
+  EXPECT_EQ(out.str().find("Bit-bang"), std::string::npos) << out.str();
+}
+
+#ifndef _WIN32  // pseudo-terminals
+TEST_F(CliTest, BitbangIsRefusedOnAPortThatIsNoFtdiAdapter) {
+  const std::string slave = PseudoTerminal();
+  ASSERT_FALSE(slave.empty());
+  EXPECT_EQ(Run({"read", "--bitbang", "--port", "COM1=" + slave, "--settings", settings, "COM1"}),
+            kExitNotSerial);
+  EXPECT_EQ(err.str(), "quarn610: --bitbang needs an FTDI adapter, and COM1 (" + slave +
+                           ") is no FTDI adapter\n");
+  EXPECT_EQ(out.str(), "");
+  // The settings key asks for bit-bang only where it can be had: the port is
+  // read as without it.
+  const std::string bitbang = File("bitbang.ini", "[Quarn610]\nBitbang=1\n");
+  EXPECT_EQ(Run({"read", "--port", "COM1=" + slave, "--settings", bitbang, "COM1"}),
+            kExitNotAnswering);
+  EXPECT_NE(err.str().find("has none to carry the box"), std::string::npos) << err.str();
+
+  // A device that is not there is reported as such.
+  const std::string missing = (dir / "ttyUSB9").string();
+  EXPECT_EQ(Run({"read", "--bitbang", "--port", "COM3=" + missing, "COM3"}), kExitNotFound);
+  EXPECT_EQ(err.str(), "quarn610: COM3 (" + missing + ") does not exist\n");
+}
+#endif
+
 TEST_F(CliTest, HelpAndVersion) {
   EXPECT_EQ(Run({"--help"}), kExitOk);
   EXPECT_NE(out.str().find("quarn610 read"), std::string::npos);
@@ -124,6 +196,8 @@ TEST_F(CliTest, UsageErrorsSayWhatIsWrong) {
       {{"doctor", "COM1", "COM2"}, "doctor takes at most one port"},
       {{"read", "--simulate-latency=1000"}, "needs --simulate"},
       {{"read", "--simulate", "--simulate-latency=fast"}, "--simulate-latency: expected"},
+      {{"read", "--simulate-bitbang=1,2,3"}, "--simulate-bitbang: expected six raw readings"},
+      {{"read", "--simulate", "--bitbang"}, "--simulate-bitbang simulates one"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), kExitUsage) << c.message;
@@ -146,11 +220,8 @@ TEST_F(CliTest, PortsThatCannotBeOpenedAreReportedWithTheirOwnCodes) {
 
 #ifndef _WIN32  // pseudo-terminals and flock
 TEST_F(CliTest, PseudoTerminalIsBusyWhileHeldAndHasNoStatusLines) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const std::string slave = ptsname(master);
+  const std::string slave = PseudoTerminal();
+  ASSERT_FALSE(slave.empty());
 
   const int holder = open(slave.c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(holder, 0);
@@ -162,7 +233,6 @@ TEST_F(CliTest, PseudoTerminalIsBusyWhileHeldAndHasNoStatusLines) {
   EXPECT_EQ(Run({"read", "--port", "COM1=" + slave, "COM1"}), kExitNotAnswering);
   EXPECT_NE(err.str().find("has none to carry the box"), std::string::npos) << err.str();
   EXPECT_EQ(out.str(), "");
-  close(master);
 }
 #endif
 
@@ -500,11 +570,8 @@ TEST_F(CliTest, DoctorOnTheSimulatedBox) {
 
 TEST_F(CliTest, DoctorGivesAnHonestVerdictWhereTheBoxCannotBeCarried) {
 #ifndef _WIN32  // pseudo-terminals
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const std::string slave = ptsname(master);
+  const std::string slave = PseudoTerminal();
+  ASSERT_FALSE(slave.empty());
   EXPECT_EQ(Run({"doctor", "--port", "COM1=" + slave, "--settings", settings, "COM1"}),
             kExitNotAnswering);
   EXPECT_NE(out.str().find("Status:   none: a pseudo-terminal has no modem lines\n"),
@@ -514,7 +581,6 @@ TEST_F(CliTest, DoctorGivesAnHonestVerdictWhereTheBoxCannotBeCarried) {
                            ") cannot carry the box: it has no modem lines\n"),
             std::string::npos)
       << out.str();
-  close(master);
 #endif
 
   SimulatedBoxDriver box(SimulatedBoxDriver::ConstantSignal({1, 2, 3, 4, 5, 6}));

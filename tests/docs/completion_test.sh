@@ -74,7 +74,8 @@ expect "quarn610 rec" exactly record
 expect "quarn610 read " exactly COM1 COM2 COM3
 expect "quarn610 --" all --simulate --port --settings --settle --help --version '!--interval' '!--force'
 expect "quarn610 record --" all --interval --duration --count --format --output --force --port
-expect "quarn610 doctor --sim" exactly --simulate --simulate= --simulate-latency= --simulate-cached-status=
+expect "quarn610 doctor --sim" exactly --simulate --simulate= --simulate-bitbang --simulate-bitbang= \
+  --simulate-latency= --simulate-cached-status=
 expect "quarn610 record --format " exactly text csv
 expect "quarn610 --port " exactly COM1= COM2= COM3=
 expect "quarn610 read --port COM2=$dir/tty" exactly "$dir/ttyUSB0" "$dir/ttyUSB1"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix (with a blank in its name, as a home
 # directory may have) and checks what a desktop needs: the program, a menu
-# entry that validates and starts it, the icon in every size, and what the
-# shell needs: the manual page and the completion.
+# entry that validates and starts it, the icon in every size, what the shell
+# needs (the manual page and the completion), and the udev rule for FTDI
+# adapters.
 # Usage: install_test.sh BUILD_DIR VERSION DESKTOP_FILE_VALIDATE
 set -euo pipefail
 build_dir=$1
@@ -74,6 +75,16 @@ if [[ -f "$completion" ]]; then
   grep -q '^ *complete -F _quarn610 quarn610$' "$completion" || fail "$completion completes nothing for quarn610"
 else
   fail "no bash completion at $completion"
+fi
+
+rules="$prefix/lib/udev/rules.d/60-quarn610-ftdi.rules"
+if [[ -f "$rules" ]]; then
+  for product in 6001 6010 6011 6014 6015; do
+    grep -qF "ATTR{idVendor}==\"0403\", ATTR{idProduct}==\"$product\", TAG+=\"uaccess\"" "$rules" ||
+      fail "the udev rule does not open 0403:$product to the user"
+  done
+else
+  fail "no udev rule at $rules"
 fi
 
 finish "installed and checked under $prefix"

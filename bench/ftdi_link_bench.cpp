@@ -1,0 +1,126 @@
+// Readings through the FTDI chip model, each USB transfer costing 1 ms of
+// real time, against the line link on a box whose every line call costs as
+// much. Figures of the model only: no real chip was measured.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
+
+#include "device/ftdi_sync_link.h"
+#include "device/line_link.h"
+#include "device/simulated_box.h"
+#include "device/simulated_ftdi.h"
+
+namespace quarn {
+namespace {
+
+constexpr std::uint32_t kUsbRoundTripUs = 1000;
+
+struct ModelLink {
+  explicit ModelLink(SimulatedFtdiOptions options)
+      : chip(box, options), link(&chip, [this](const std::string&) { return chip.Location(); }) {}
+
+  SimulatedBoxDriver box{SimulatedBoxDriver::DemoSignal()};
+  SimulatedFtdiChip chip;
+  FtdiSyncLink link;
+};
+
+// One reading once the DSR window has shrunk (the box answers at once).
+void FtdiReading(benchmark::State& state, SimulatedFtdiOptions options) {
+  options.usbDelayUs = kUsbRoundTripUs;
+  ModelLink model(options);
+  if (model.link.Open("COM1") != OpenStatus::Ok || !model.link.Read().Answered()) {
+    state.SkipWithError("the model did not answer");
+    return;
+  }
+  const std::uint64_t transfers = model.chip.Transfers();
+  const std::uint64_t steps = model.chip.Steps();
+  for (auto _ : state) {
+    if (!model.link.Read().Answered()) state.SkipWithError("a reading went wrong");
+  }
+  const auto perReading = [&](std::uint64_t n) {
+    return benchmark::Counter(static_cast<double>(n) / static_cast<double>(state.iterations()));
+  };
+  state.counters["transfers"] = perReading(model.chip.Transfers() - transfers);
+  state.counters["bytes"] = perReading(model.chip.Steps() - steps);
+  state.counters["retries"] = model.link.Retries();
+  state.counters["short_levels"] = model.chip.ShortLevels();
+}
+BENCHMARK_CAPTURE(FtdiReading, FT232R, SimulatedFtdiOptions{.chip = FtdiChip::Ft232R})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// As if the FT232R stepped four times slower than the link allows for (the
+// widths one erratum report shows): the pulses take longer, the USB the same.
+BENCHMARK_CAPTURE(FtdiReading, FT232R_slower_steps,
+                  SimulatedFtdiOptions{.chip = FtdiChip::Ft232R, .stepsPerBaud = 16})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(FtdiReading, FT2232C, SimulatedFtdiOptions{.chip = FtdiChip::Ft2232C})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(FtdiReading, FT231X, SimulatedFtdiOptions{.chip = FtdiChip::Ft231X})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(FtdiReading, FT2232H, SimulatedFtdiOptions{.chip = FtdiChip::Ft2232H})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(FtdiReading, FT232H, SimulatedFtdiOptions{.chip = FtdiChip::Ft232H})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The first reading, and any taken again: the full 3 ms DSR wait per cycle.
+void FtdiFullWindowReading(benchmark::State& state) {
+  ModelLink model({.chip = FtdiChip::Ft232R, .usbDelayUs = kUsbRoundTripUs});
+  model.box.SetConversionMs(100000000);  // never ready: every reading waits in full
+  if (model.link.Open("COM1") != OpenStatus::Ok) {
+    state.SkipWithError("the model did not open");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(model.link.Read());
+}
+BENCHMARK(FtdiFullWindowReading)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The line link on a box whose every line call takes a USB round trip.
+void LineLinkReading(benchmark::State& state) {
+  SimulatedBoxDriver box(SimulatedBoxDriver::DemoSignal());
+  box.SetLatencyUs(kUsbRoundTripUs);
+  LineLink link(box);
+  if (link.Open("COM1:9600,N,8,1") != OpenStatus::Ok) {
+    state.SkipWithError("the simulated port did not open");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(link.Read());
+}
+BENCHMARK(LineLinkReading)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A time recording at 20 ms a sample on the FT232R model for a second: the
+// samples it keeps (ticks that come while a reading runs are dropped).
+void FtdiRecordingAt20Ms(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kInterval = std::chrono::milliseconds(20);
+  ModelLink model({.chip = FtdiChip::Ft232R, .usbDelayUs = kUsbRoundTripUs});
+  if (model.link.Open("COM1") != OpenStatus::Ok || !model.link.Read().Answered()) {
+    state.SkipWithError("the model did not answer");
+    return;
+  }
+  double kept = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    Clock::time_point tick = start;
+    int samples = 0;
+    while (tick - start < std::chrono::seconds(1)) {
+      std::this_thread::sleep_until(tick);
+      if (model.link.Read().Answered()) ++samples;
+      tick += kInterval;
+      while (tick < Clock::now()) tick += kInterval;
+    }
+    kept += samples;
+  }
+  state.counters["samples_per_s"] = kept / static_cast<double>(state.iterations());
+}
+BENCHMARK(FtdiRecordingAt20Ms)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+}  // namespace quarn
+
+BENCHMARK_MAIN();
