@@ -28,7 +28,10 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 qt=${QT_MINGW_PREFIX:-}
 if [[ -z $qt ]]; then
   qt=$out/qt6-mingw
+  # The shared folder beside the repository; a clone made elsewhere on these
+  # machines finds it at /work/shared.
   archive=$root/../shared/qt6-mingw/qt6-mingw-6.4.2.tar.xz
+  [[ -f $archive ]] || archive=/work/shared/qt6-mingw/qt6-mingw-6.4.2.tar.xz
   stamp=$out/qt6-mingw.from
   if [[ -f $archive ]]; then
     from="$(stat -c '%s %Y' "$archive") $archive"
