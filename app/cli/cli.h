@@ -1,10 +1,6 @@
 #pragma once
 
-#include <cstdint>
 #include <iosfwd>
-#include <string>
-
-#include "device/adapter.h"
 
 namespace quarn {
 
@@ -24,31 +20,5 @@ enum ExitCode : int {
 int RunQuarn610(int argc, char** argv);
 // The same, with the program's output and messages going to the given streams.
 int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err);
-
-class BoxLink;
-
-// What the program knows of a port before it opens it, and the settle time
-// it reads it with.
-struct PortPlan {
-  AdapterInfo adapter;  // kind Unknown when nothing is known
-  std::uint32_t settleUs = 0;
-  std::string settleFrom = "the adapter's rule";  // where settleUs came from
-};
-
-// The read command on a link: opens `port` ("COM2"), takes one reading and
-// prints one line per terminal, or a message naming `description` on err.
-// The plan refuses a port that cannot carry the box. Leaves the link closed.
-int ReadCommand(BoxLink& link, const std::string& port, const std::string& description,
-                std::ostream& out, std::ostream& err, const PortPlan& plan = {});
-
-// The doctor command: what the adapter behind `port` can do, how long its
-// line calls take, and whether the box answers through it. Exit codes as read.
-// Takes count readings through each link, one after the other, and tells
-// the time per reading of each, the largest difference between them and
-// whether bit-bang is worth it. Not answering: a link gave no readings.
-int CompareLinks(BoxLink& lineLink, BoxLink& bitbangLink, const std::string& port, int count,
-                 std::ostream& out);
-int DoctorCommand(BoxLink& link, const std::string& port, const std::string& description,
-                  const PortPlan& plan, std::ostream& out, std::ostream& err);
 
 }  // namespace quarn

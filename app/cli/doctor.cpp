@@ -1,14 +1,20 @@
+#include "app/cli/doctor.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/cli/cli.h"
+#include "app/cli/links.h"
 #include "app/cli/read_support.h"
+#include "device/box_link.h"
 #include "device/clock.h"
+#include "device/ftdi_sync_link.h"
 
 namespace quarn {
 
@@ -206,6 +212,20 @@ int CompareLinks(BoxLink& lineLink, BoxLink& bitbangLink, const std::string& por
     out << "Bit-bang: use it (--bitbang, or Bitbang=1 in the settings file)\n";
   }
   return kExitOk;
+}
+
+int RunDoctorCommand(PortLinks& links, BoxLink& link, const std::string& port,
+                     const std::string& description, const PortPlan& plan, std::ostream& out,
+                     std::ostream& err) {
+  const bool throughBitbang = dynamic_cast<FtdiSyncLink*>(&link) != nullptr;
+  if (!throughBitbang && links.CouldBitbang(plan)) {
+    out << "Bit-bang: available: --bitbang reads this adapter in a few USB transfers a reading\n";
+  }
+  const int code = DoctorCommand(link, port, description, plan, out, err);
+  if (code != kExitOk || !throughBitbang) return code;
+  constexpr int kCompared = 20;
+  const std::unique_ptr<BoxLink> lines = links.LineLinkToCompare(port, plan);
+  return CompareLinks(*lines, link, port, kCompared, out);
 }
 
 }  // namespace quarn

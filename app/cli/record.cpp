@@ -11,7 +11,6 @@
 
 #include <QCommandLineParser>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -36,13 +35,6 @@ constexpr std::uint32_t kMaxIntervalMs = 86'400'000;
 // The progress line is rewritten at most this often: a terminal that
 // scrolls 50 lines a second costs more than the recording.
 constexpr std::uint64_t kProgressEveryMs = 250;
-
-// The six readings as the line formats take them, at indices 1..6.
-std::array<int, 7> Indexed(const Sample& sample) {
-  std::array<int, 7> reading{};
-  std::copy(sample.raw.begin(), sample.raw.end(), reading.begin() + 1);
-  return reading;
-}
 
 // How long a FIFO without a reader is left before the next try to open it.
 constexpr std::uint32_t kReaderPollMs = 50;
@@ -267,7 +259,7 @@ int RecordCommand(BoxLink& link, const std::string& port, const std::string& des
   std::uint64_t slot = 0;
   std::uint64_t samples = 0;
   std::uint64_t progressShownAt = 0;
-  std::array<int, 7> reading{};
+  Sample reading;
   int result = kExitOk;
   // Said after the progress line is finished, on a line of its own.
   std::ostringstream failure;
@@ -278,7 +270,7 @@ int RecordCommand(BoxLink& link, const std::string& port, const std::string& des
     const BoxReading taken = link.Read();
     result = CheckReading(taken, taken.fault, description, samples, failure);
     if (result != kExitOk) break;
-    reading = Indexed(taken.values);
+    reading = taken.values;
 
     std::string text = RecordLine(options.format, t, reading);
     if (samples == 0) text.insert(0, RecordHeader(options.format));

@@ -9,7 +9,7 @@
 
 #include <QCommandLineOption>
 
-#include "app/cli/cli.h"
+#include "app/cli/port_plan.h"
 #include "app/cli/record_format.h"
 
 class QCommandLineParser;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/time_recorder/time_export.h"
+#include "app/shared/time_export_line.h"
 #include "device/terminals.h"
 #include "device/whole_number.h"
 
@@ -11,8 +11,8 @@ namespace quarn {
 
 namespace {
 
-double Volts(const Terminal& terminal, const std::array<int, 7>& reading) {
-  return RawToVolts(terminal.number, reading[static_cast<std::size_t>(terminal.readingIndex)]);
+double Volts(const Terminal& terminal, const Sample& sample) {
+  return RawToVolts(terminal.number, sample.Terminal(terminal.number));
 }
 
 }  // namespace
@@ -22,13 +22,13 @@ std::string RecordHeader(RecordFormat format) {
   return std::string(kTimeExportHeader) + "\r\n";
 }
 
-std::string RecordLine(RecordFormat format, std::uint64_t ms, const std::array<int, 7>& reading) {
-  if (format == RecordFormat::Text) return TimeExportLine(ms, reading) + "\r\n";
+std::string RecordLine(RecordFormat format, std::uint64_t ms, const Sample& sample) {
+  if (format == RecordFormat::Text) return TimeExportLine(ms, sample) + "\r\n";
   char time[32];
   std::snprintf(time, sizeof time, "%llu.%03u", static_cast<unsigned long long>(ms / 1000),
                 static_cast<unsigned>(ms % 1000));
   std::string line = time;
-  for (const Terminal& terminal : kTerminals) line += ',' + VoltsText(Volts(terminal, reading));
+  for (const Terminal& terminal : kTerminals) line += ',' + VoltsText(Volts(terminal, sample));
   return line + '\n';
 }
 
@@ -51,8 +51,7 @@ std::optional<std::uint64_t> ParseDurationMs(std::string_view text) {
   return value * factor;
 }
 
-std::string ProgressText(std::uint64_t elapsedMs, std::uint64_t samples,
-                         const std::array<int, 7>& reading) {
+std::string ProgressText(std::uint64_t elapsedMs, std::uint64_t samples, const Sample& last) {
   const std::uint64_t s = elapsedMs / 1000;
   char head[64];
   std::snprintf(head, sizeof head, "%llu:%02u:%02u  %llu %s",
@@ -60,7 +59,7 @@ std::string ProgressText(std::uint64_t elapsedMs, std::uint64_t samples,
                 static_cast<unsigned>(s % 60), static_cast<unsigned long long>(samples),
                 samples == 1 ? "sample" : "samples");
   std::string text = head;
-  for (const Terminal& terminal : kTerminals) text += ' ' + VoltsText(Volts(terminal, reading), 6);
+  for (const Terminal& terminal : kTerminals) text += ' ' + VoltsText(Volts(terminal, last), 6);
   return text + " V";
 }
 

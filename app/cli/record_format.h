@@ -1,10 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "device/sample.h"
 
 namespace quarn {
 
@@ -15,9 +16,8 @@ enum class RecordFormat { Text, Csv };
 
 // The header line with its line end.
 std::string RecordHeader(RecordFormat format);
-// One sample with its line end: ms since the start, reading[1..6] the raw
-// readings of terminals 2..7 (reading[0] is not used).
-std::string RecordLine(RecordFormat format, std::uint64_t ms, const std::array<int, 7>& reading);
+// One sample with its line end, taken ms after the start.
+std::string RecordLine(RecordFormat format, std::uint64_t ms, const Sample& sample);
 
 // A duration as given on the command line: whole "90s", "10min", "24h", or a
 // plain number of seconds. nullopt for anything else, for zero and for what
@@ -26,7 +26,6 @@ std::optional<std::uint64_t> ParseDurationMs(std::string_view text);
 
 // The progress line: time since the start, samples so far and the volts of
 // the last sample's six terminals, without line end.
-std::string ProgressText(std::uint64_t elapsedMs, std::uint64_t samples,
-                         const std::array<int, 7>& reading);
+std::string ProgressText(std::uint64_t elapsedMs, std::uint64_t samples, const Sample& last);
 
 }  // namespace quarn

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <vector>
 
+#include "app/cli/doctor.h"
+#include "app/cli/read_command.h"
 #include "device/adapter.h"
 #include "device/clock.h"
 #include "device/line_link.h"

@@ -64,7 +64,7 @@ TEST(RecordSchedule, ElapsedTimeRunsOnAcrossTheClocksWrap) {
   EXPECT_EQ(elapsed.Update(0x0000'0010u), 32u + (1ull << 32));
 }
 
-const std::array<int, 7> kEdgeReadings{0, 512, 0, 1023, 512, 1023, 0};
+const Sample kEdgeReadings{512, 0, 1023, 512, 1023, 0};
 
 TEST(RecordFormats, TextIsTheTimeRecordersExportAndCsvIsForScripts) {
   EXPECT_EQ(RecordHeader(RecordFormat::Text), "t/s\tK2/V\tK3/V\tK4/V\tK5/V\tK6/V\tK7/V\r\n");
@@ -72,7 +72,7 @@ TEST(RecordFormats, TextIsTheTimeRecordersExportAndCsvIsForScripts) {
   const struct {
     RecordFormat format;
     std::uint64_t ms;
-    std::array<int, 7> reading;
+    Sample reading;
     const char* line;
   } cases[] = {
       // The export's worked line.
@@ -81,16 +81,16 @@ TEST(RecordFormats, TextIsTheTimeRecordersExportAndCsvIsForScripts) {
       {RecordFormat::Csv, 1234, kEdgeReadings, "1.234,0.00,0.00,10.00,0.00,10.00,-5.01\n"},
       {RecordFormat::Text,
        0,
-       {0, 1, 1, 1, 1, 1, 1},
+       {1, 1, 1, 1, 1, 1},
        "0\t-5,00\t 0,01\t-10,00\t-10,00\t 0,01\t-5,00\r\n"},
-      {RecordFormat::Csv, 0, {0, 1, 1, 1, 1, 1, 1}, "0.000,-5.00,0.01,-10.00,-10.00,0.01,-5.00\n"},
+      {RecordFormat::Csv, 0, {1, 1, 1, 1, 1, 1}, "0.000,-5.00,0.01,-10.00,-10.00,0.01,-5.00\n"},
       {RecordFormat::Text,
        20,
-       {0, 513, 511, 513, 511, 1022, 1022},
+       {513, 511, 513, 511, 1022, 1022},
        "0,02\t 0,01\t 5,00\t 0,02\t-0,02\t 9,99\t 4,99\r\n"},
       {RecordFormat::Csv,
        20,
-       {0, 513, 511, 513, 511, 1022, 1022},
+       {513, 511, 513, 511, 1022, 1022},
        "0.020,0.01,5.00,0.02,-0.02,9.99,4.99\n"},
       {RecordFormat::Text, 1500, kEdgeReadings,
        "1,5\t 0,00\t 0,00\t10,00\t 0,00\t10,00\t-5,01\r\n"},
@@ -132,7 +132,7 @@ TEST(RecordFormats, DurationsInSecondsMinutesAndHours) {
 TEST(RecordFormats, ProgressShowsTimeSamplesAndTheLastValues) {
   EXPECT_EQ(ProgressText(3'723'400, 186170, kEdgeReadings),
             "1:02:03  186170 samples   0.00   0.00  10.00   0.00  10.00  -5.01 V");
-  EXPECT_EQ(ProgressText(0, 1, {0, 0, 0, 0, 0, 0, 0}),
+  EXPECT_EQ(ProgressText(0, 1, {0, 0, 0, 0, 0, 0}),
             "0:00:00  1 sample  -5.01   0.00 -10.02 -10.02   0.00  -5.01 V");
 }
 

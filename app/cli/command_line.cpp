@@ -1,0 +1,289 @@
+#include "app/cli/command_line.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <utility>
+
+#include "app/cli/port_options.h"
+#include "app/cli/shown_text.h"
+#include "device/adapter.h"
+#ifdef _WIN32
+#include "device/win32_line_driver.h"
+#endif
+
+namespace quarn {
+
+namespace {
+
+struct CommandName {
+  const char* word;
+  Command command;
+};
+constexpr CommandName kCommands[] = {
+    {"read", Command::Read},
+    {"record", Command::Record},
+    {"doctor", Command::Doctor},
+};
+
+// Qt's own options, which the window's QApplication takes from the command
+// line; the read command ignores them.
+struct QtOption {
+  const char* name;
+  bool takesValue;
+  bool equalsForm;  // "-style=fusion" as well as "-style fusion"
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true, false},
+    {"platformpluginpath", true, false},
+    {"platformtheme", true, false},
+    {"plugin", true, false},
+    {"qwindowgeometry", true, false},
+    {"qwindowicon", true, false},
+    {"qwindowtitle", true, false},
+    {"session", true, false},
+    {"display", true, false},
+    {"geometry", true, false},
+    {"style", true, true},
+    {"stylesheet", true, true},
+    {"reverse", false, false},
+    {"widgetcount", false, false},
+};
+
+// The Qt option arg is (with one dash or two), or nullptr.
+const QtOption* QtOptionOf(const QString& arg) {
+  if (!arg.startsWith(QLatin1Char('-'))) return nullptr;
+  const QString body = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+  const qsizetype eq = body.indexOf(QLatin1Char('='));
+  const QString name = eq < 0 ? body : body.left(eq);
+  for (const QtOption& option : kQtOptions) {
+    if (name == QLatin1String(option.name) && (eq < 0 || option.equalsForm)) return &option;
+  }
+  return nullptr;
+}
+
+// Whether an argument was one of a group's options, and whether it was valid.
+enum class Took { No, Yes, Invalid };
+
+Took Invalid(std::string* error, std::string message) {
+  *error = std::move(message);
+  return Took::Invalid;
+}
+
+// Takes arguments[*i] when it is one of Qt's options, with the value that
+// follows it.
+Took TakeQtOption(const QStringList& arguments, qsizetype* i, CommandLine* cl, std::string* error) {
+  const QString& arg = arguments[*i];
+  const QtOption* qt = QtOptionOf(arg);
+  if (qt == nullptr) return Took::No;
+  if (!qt->takesValue || arg.contains(QLatin1Char('='))) return Took::Yes;
+  if (++*i == arguments.size()) return Invalid(error, Shown(arg.toStdString()) + " needs a value");
+  if (QLatin1String(qt->name) == QLatin1String("platform") ||
+      QLatin1String(qt->name) == QLatin1String("display")) {
+    cl->displayNamed = true;
+  }
+  return Took::Yes;
+}
+
+// "--simulate=R2,...,R7" or "--simulate-bitbang=R2,...,R7".
+Took TakeConstantReadings(const QString& arg, LinkOptions* link, std::string* error) {
+  link->simulate = true;
+  link->simulateBitbang = arg.startsWith(QLatin1String("--simulate-bitbang="));
+  const qsizetype eq = arg.indexOf(QLatin1Char('='));
+  std::string why;
+  link->constantReadings = ParseSimulatedReadings(arg.mid(eq + 1).toStdString(), &why);
+  if (!link->constantReadings) return Invalid(error, arg.left(eq).toStdString() + ": " + why);
+  return Took::Yes;
+}
+
+// The simulated box's options. QCommandLineParser has no options with an
+// optional value, so these are taken before it sees the rest.
+Took TakeSimulationOption(const QString& arg, LinkOptions* link, std::string* error) {
+  if (arg == QLatin1String("--simulate") || arg == QLatin1String("--simulate-bitbang")) {
+    link->simulate = true;
+    link->simulateBitbang = arg == QLatin1String("--simulate-bitbang");
+    link->constantReadings.reset();
+    return Took::Yes;
+  }
+  if (arg.startsWith(QLatin1String("--simulate-cached-status="))) {
+    link->simulate = true;
+    const auto us = ParseMicroseconds(arg.mid(25).toStdString(), 1000000, error);
+    if (!us) return Invalid(error, "--simulate-cached-status: " + *error);
+    link->cachedStatusUs = *us;
+    return Took::Yes;
+  }
+  if (arg.startsWith(QLatin1String("--simulate=")) ||
+      arg.startsWith(QLatin1String("--simulate-bitbang="))) {
+    return TakeConstantReadings(arg, link, error);
+  }
+  if (arg.startsWith(QLatin1String("--simulate-latency="))) {
+    std::string why;
+    link->latencyUs = ParseSimulatedLatency(arg.mid(19).toStdString(), &why);
+    if (!link->latencyUs) return Invalid(error, "--simulate-latency: " + why);
+    return Took::Yes;
+  }
+  return Took::No;
+}
+
+// Takes out Qt's options and the simulated box's; the rest, after the
+// program name, is for QCommandLineParser.
+bool SplitOffOwnOptions(const QStringList& arguments, QStringList* rest, CommandLine* cl,
+                        std::string* error) {
+  rest->append(QStringLiteral("quarn610"));
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& arg = arguments[i];
+    if (arg == QLatin1String("--")) {
+      rest->append(arguments.mid(i));
+      break;
+    }
+    Took took = TakeQtOption(arguments, &i, cl, error);
+    if (took == Took::No) took = TakeSimulationOption(arg, &cl->link, error);
+    if (took == Took::Invalid) return false;
+    if (took == Took::No) rest->append(arg);
+  }
+  return true;
+}
+
+// The options QCommandLineParser takes.
+struct ParserOptions {
+  QCommandLineOption help{{"h", "help"}, ""};
+  QCommandLineOption version{{"v", "version"}, ""};
+  QCommandLineOption port{"port", "", "COMn=DEVICE"};
+  QCommandLineOption settings{"settings", "", "FILE"};
+  QCommandLineOption settle{"settle", "", "US"};
+  QCommandLineOption bitbang{"bitbang", ""};
+  RecordOptionSet record;
+
+  void AddTo(QCommandLineParser& parser) const {
+    parser.addOptions({help, version, port, settings, settle, bitbang});
+    record.AddTo(parser);
+  }
+};
+
+bool TakePortMappings(const QCommandLineParser& parser, const ParserOptions& options,
+                      LinkOptions* link, std::string* error) {
+  for (const QString& mapping : parser.values(options.port)) {
+    std::string name, device;
+    if (!ParsePortMapping(mapping.toStdString(), &name, &device, error)) {
+      *error = "--port: " + *error;
+      return false;
+    }
+    link->ports[name] = device;
+  }
+  return true;
+}
+
+// The ways to the box that exclude each other.
+bool CheckLinkOptions(const LinkOptions& link, std::string* error) {
+  if (link.latencyUs && !link.simulate) {
+    *error = "--simulate-latency slows the simulated box and needs --simulate";
+  } else if (link.bitbang && link.simulate) {
+    *error = "--bitbang reads a real FTDI adapter; --simulate-bitbang simulates one";
+  } else if (link.simulate && !link.ports.empty()) {
+    *error = "--port maps real devices and cannot be combined with --simulate";
+  } else {
+    return true;
+  }
+  return false;
+}
+
+bool TakeSettingsFile(const QCommandLineParser& parser, const ParserOptions& options,
+                      CommandLine* cl, std::string* error) {
+  if (!parser.isSet(options.settings)) return true;
+  cl->settingsFile = parser.value(options.settings);
+  if (!cl->settingsFile.isEmpty()) return true;
+  *error = "--settings needs a file name";
+  return false;
+}
+
+bool TakeSettle(const QCommandLineParser& parser, const ParserOptions& options, LinkOptions* link,
+                std::string* error) {
+  if (!parser.isSet(options.settle)) return true;
+  link->settleUs =
+      ParseMicroseconds(parser.value(options.settle).toStdString(), kMaxSettleUs, error);
+  if (link->settleUs) return true;
+  *error = "--settle: " + *error;
+  return false;
+}
+
+// The port a command names after its word: "com2" is COM2.
+bool TakeCommandPort(const QString& given, CommandLine* cl, std::string* error) {
+  const QString name = given.toUpper();
+#ifdef _WIN32
+  // Any of the system's ports.
+  const std::optional<int> number = ComPortNumber(name.toStdString());
+  if (!number) {
+    *error = "unknown port \"" + Shown(given.toStdString()) + "\": name a port such as COM3";
+    return false;
+  }
+  cl->readPort = "COM" + std::to_string(*number);
+#else
+  if (name != QLatin1String("COM1") && name != QLatin1String("COM2") &&
+      name != QLatin1String("COM3")) {
+    *error = "unknown port \"" + Shown(given.toStdString()) + "\": name COM1, COM2 or COM3";
+    return false;
+  }
+  cl->readPort = name.toStdString();
+#endif
+  return true;
+}
+
+// The command word and the port after it; none opens the window.
+bool TakeCommand(const QStringList& positional, CommandLine* cl, std::string* error) {
+  if (positional.isEmpty()) return true;
+  const QString& word = positional.front();
+  const auto* named =
+      std::find_if(std::begin(kCommands), std::end(kCommands),
+                   [&word](const CommandName& c) { return word == QLatin1String(c.word); });
+  if (named == std::end(kCommands)) {
+    *error = "unknown command \"" + Shown(word.toStdString()) + "\"";
+    return false;
+  }
+  cl->command = named->command;
+  if (positional.size() > 2) {
+    *error = word.toStdString() + " takes at most one port, got \"" +
+             Shown(positional.join(' ').toStdString()) + "\"";
+    return false;
+  }
+  return positional.size() < 2 || TakeCommandPort(positional[1], cl, error);
+}
+
+}  // namespace
+
+const char* CommandWord(Command command) {
+  for (const CommandName& c : kCommands) {
+    if (c.command == command) return c.word;
+  }
+  return "";
+}
+
+bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string* error) {
+  QStringList rest;
+  if (!SplitOffOwnOptions(arguments, &rest, cl, error)) return false;
+
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const ParserOptions options;
+  options.AddTo(parser);
+  if (!parser.parse(rest)) {
+    // Qt's text repeats the option as given.
+    *error = Shown(parser.errorText().toStdString());
+    return false;
+  }
+  cl->help = parser.isSet(options.help);
+  cl->version = parser.isSet(options.version);
+  cl->link.bitbang = parser.isSet(options.bitbang);
+  if (cl->help || cl->version) return true;
+
+  const QStringList positional = parser.positionalArguments();
+  const bool record = !positional.isEmpty() && positional.front() == QLatin1String("record");
+  return options.record.Take(parser, record, &cl->recordOptions, error) &&
+         TakePortMappings(parser, options, &cl->link, error) && CheckLinkOptions(cl->link, error) &&
+         TakeSettingsFile(parser, options, cl, error) &&
+         TakeSettle(parser, options, &cl->link, error) && TakeCommand(positional, cl, error);
+}
+
+}  // namespace quarn

@@ -1,0 +1,142 @@
+#include "app/cli/links.h"
+
+#include <ostream>
+#include <utility>
+
+#include "app/window/settings.h"
+#include "device/ftdi_port.h"
+#include "device/ftdi_sync_link.h"
+#include "device/line_link.h"
+#include "device/simulated_box.h"
+#include "device/simulated_ftdi.h"
+
+namespace quarn {
+
+namespace {
+
+// The settings key that reads FTDI adapters in synchronous bit-bang mode.
+const QString kBitbangKey = QStringLiteral("Bitbang");
+
+SimulatedBoxDriver::Signal SimulatedSignal(const LinkOptions& options) {
+  return options.constantReadings ? SimulatedBoxDriver::ConstantSignal(*options.constantReadings)
+                                  : SimulatedBoxDriver::DemoSignal();
+}
+
+std::unique_ptr<SimulatedBoxDriver> MakeSimulatedBox(const LinkOptions& options) {
+  if (!options.simulate) return nullptr;
+  auto box = std::make_unique<SimulatedBoxDriver>(SimulatedSignal(options));
+  box->SetCachedStatusUs(options.cachedStatusUs);
+  // Behind a simulated FTDI chip the latency is that of its USB transfers.
+  box->SetLatencyUs(options.simulateBitbang ? 0 : options.latencyUs.value_or(0));
+  return box;
+}
+
+std::unique_ptr<SystemLineDriver> MakeSystemPorts(const LinkOptions& options) {
+  if (options.simulate) return nullptr;
+  auto ports = std::make_unique<SystemLineDriver>();
+  for (const auto& [name, device] : options.ports) ports->MapPort(name, device);
+  return ports;
+}
+
+}  // namespace
+
+PortLinks::PortLinks(LinkOptions options, QString settingsFile)
+    : options_(std::move(options)),
+      settingsFile_(std::move(settingsFile)),
+      simulatedBox_(MakeSimulatedBox(options_)),
+      system_(MakeSystemPorts(options_)),
+      guard_(simulatedBox_ ? static_cast<LineDriver&>(*simulatedBox_) : *system_) {}
+
+PortLinks::~PortLinks() = default;
+
+std::optional<std::string> PortLinks::DevicePath(const std::string& port) const {
+  if (system_ == nullptr) return std::nullopt;
+  return system_->DevicePath(port);
+}
+
+PortPlan PortLinks::PlanFor(const std::string& port) const {
+  return PlanPort(DevicePath(port), options_, settingsFile_);
+}
+
+std::string PortLinks::Describe(const std::string& port) const {
+  return DescribePort(port, DevicePath(port), options_);
+}
+
+std::unique_ptr<BoxLink> PortLinks::ForCommand(const std::string& port, const PortPlan& plan,
+                                               std::ostream& err) {
+  bool refused = false;
+  std::unique_ptr<BoxLink> bitbang = BitbangLink(port, plan, err, &refused);
+  if (refused || bitbang != nullptr) return bitbang;
+  auto line = std::make_unique<LineLink>(guard_);
+  line->SetSettleUs(port, plan.settleUs);
+  return line;
+}
+
+std::unique_ptr<BoxLink> PortLinks::ForWindow(const std::string& startPort, std::ostream& err) {
+  bool refused = false;
+  std::unique_ptr<BoxLink> bitbang = BitbangLink(startPort, PlanFor(startPort), err, &refused);
+  if (refused || bitbang != nullptr) return bitbang;
+  auto line = std::make_unique<LineLink>(guard_);
+  for (const char* port : {"COM1", "COM2", "COM3"}) {
+    const PortPlan plan = PlanFor(port);
+    if (plan.adapter.kind == AdapterKind::NoCts) guard_.RefuseNoCts(port);
+    line->SetSettleUs(port, plan.settleUs);
+  }
+  return line;
+}
+
+bool PortLinks::CouldBitbang(const PortPlan& plan) const {
+  return system_ != nullptr && LocateFtdi(plan.adapter).status == OpenStatus::Ok;
+}
+
+std::unique_ptr<BoxLink> PortLinks::LineLinkToCompare(const std::string& port,
+                                                      const PortPlan& plan) {
+  LineDriver* lines = &guard_;
+  if (simulatedBox_ != nullptr) {
+    comparedBox_ = std::make_unique<SimulatedBoxDriver>(SimulatedSignal(options_));
+    comparedBox_->SetLatencyUs(options_.latencyUs.value_or(0));
+    lines = comparedBox_.get();
+  }
+  auto link = std::make_unique<LineLink>(*lines);
+  link->SetSettleUs(port, plan.settleUs);
+  return link;
+}
+
+std::unique_ptr<BoxLink> PortLinks::BitbangLink(const std::string& port, const PortPlan& plan,
+                                                std::ostream& err, bool* refused) {
+  if (options_.simulateBitbang) return SimulatedBitbangLink(port);
+  const bool wanted = options_.bitbang ||
+                      (system_ != nullptr && Settings(settingsFile_).ReadInt(kBitbangKey, 0) == 1);
+  if (!wanted || system_ == nullptr) return nullptr;
+  const FtdiLocation where = LocateFtdi(plan.adapter);
+  if (where.status == OpenStatus::Ok) {
+    libFtdi_ = MakeLibFtdiPort();
+    const SystemLineDriver* system = system_.get();
+    return std::make_unique<FtdiSyncLink>(
+        libFtdi_.get(), SysfsFtdiLocator(*system_, [system](const std::string& name) {
+          return system->DevicePath(name);
+        }));
+  }
+  // A device that is not there is left to the open to report.
+  if (options_.bitbang &&
+      (where.status == OpenStatus::NotSerial || plan.adapter.kind != AdapterKind::Unknown)) {
+    err << "quarn610: --bitbang needs an FTDI adapter, and " << Describe(port) << " "
+        << (where.refusal.empty() ? std::string("is no FTDI adapter")
+                                  : "cannot be used: " + where.refusal)
+        << "\n";
+    *refused = true;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<BoxLink> PortLinks::SimulatedBitbangLink(const std::string& port) {
+  simulatedChip_ = std::make_unique<SimulatedFtdiChip>(
+      *simulatedBox_,
+      SimulatedFtdiOptions{.usbDelayUs = options_.latencyUs.value_or(0), .boxPort = port});
+  SimulatedFtdiChip* chip = simulatedChip_.get();
+  return std::make_unique<FtdiSyncLink>(chip, [chip, port](const std::string& name) {
+    return name == port ? chip->Location() : FtdiLocation{};
+  });
+}
+
+}  // namespace quarn

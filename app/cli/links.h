@@ -1,0 +1,71 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QString>
+
+#include "app/cli/link_options.h"
+#include "app/cli/port_plan.h"
+#include "device/adapter.h"
+#include "device/system_line_driver.h"
+
+namespace quarn {
+
+class BoxLink;
+class FtdiPort;
+class SimulatedBoxDriver;
+class SimulatedFtdiChip;
+
+// The links a run reads the box through, made as the command line asks, and
+// what they read through, which outlives them: the system's ports or the
+// simulated box, the guard that keeps the box off ports that cannot carry
+// it, and the FTDI chip that bit-bang reads.
+class PortLinks {
+ public:
+  PortLinks(LinkOptions options, QString settingsFile);
+  ~PortLinks();
+  PortLinks(const PortLinks&) = delete;
+  PortLinks& operator=(const PortLinks&) = delete;
+
+  PortPlan PlanFor(const std::string& port) const;
+  std::string Describe(const std::string& port) const;
+
+  // The link a command reads port through: bit-bang when asked for, the line
+  // link otherwise. Null after saying why on err when --bitbang names a port
+  // that is no FTDI adapter (exit code kExitNotSerial).
+  std::unique_ptr<BoxLink> ForCommand(const std::string& port, const PortPlan& plan,
+                                      std::ostream& err);
+  // The same for the window, which starts on startPort: its line link reads
+  // COM1..COM3, each with its settle time, and keeps the box off those that
+  // cannot carry it.
+  std::unique_ptr<BoxLink> ForWindow(const std::string& startPort, std::ostream& err);
+
+  // Whether bit-bang could read the port the plan is for.
+  bool CouldBitbang(const PortPlan& plan) const;
+  // The line link that bit-bang on port is compared with: through the same
+  // ports, or to a simulated box of its own whose every line call takes the
+  // time of a USB transfer.
+  std::unique_ptr<BoxLink> LineLinkToCompare(const std::string& port, const PortPlan& plan);
+
+ private:
+  std::optional<std::string> DevicePath(const std::string& port) const;
+  // The bit-bang link for port, or null for the line link; *refused when
+  // --bitbang names a port that is no FTDI adapter.
+  std::unique_ptr<BoxLink> BitbangLink(const std::string& port, const PortPlan& plan,
+                                       std::ostream& err, bool* refused);
+  std::unique_ptr<BoxLink> SimulatedBitbangLink(const std::string& port);
+
+  LinkOptions options_;
+  QString settingsFile_;
+  std::unique_ptr<SimulatedBoxDriver> simulatedBox_;  // with --simulate
+  std::unique_ptr<SystemLineDriver> system_;          // without
+  CarryGuard guard_;
+  std::unique_ptr<SimulatedFtdiChip> simulatedChip_;
+  std::unique_ptr<FtdiPort> libFtdi_;
+  std::unique_ptr<SimulatedBoxDriver> comparedBox_;
+};
+
+}  // namespace quarn

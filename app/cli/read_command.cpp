@@ -1,0 +1,36 @@
+#include "app/cli/read_command.h"
+
+#include <cstdio>
+#include <ostream>
+
+#include "app/cli/cli.h"
+#include "app/cli/read_support.h"
+#include "device/box_link.h"
+#include "device/terminals.h"
+
+namespace quarn {
+
+int ReadCommand(BoxLink& link, const std::string& port, const std::string& description,
+                std::ostream& out, std::ostream& err, const PortPlan& plan) {
+  if (plan.adapter.kind == AdapterKind::NoCts) {
+    return ReportOpenFailure(description, OpenStatus::NoCts, err);
+  }
+  const ClosedAtEnd closed(link);
+  if (const int code = OpenForTheBox(link, port, description, err); code != kExitOk) return code;
+  const BoxReading reading = link.Read();
+  link.ReleaseBreak();  // leave the box unpowered, as closing the window does
+  if (const int code = CheckReading(reading, link.Fault(), description, std::nullopt, err);
+      code != kExitOk) {
+    return code;
+  }
+
+  for (const Terminal& terminal : kTerminals) {
+    const int raw = reading.values.Terminal(terminal.number);
+    char head[32];
+    std::snprintf(head, sizeof head, "%-8s  %4d  ", terminal.longName, raw);
+    out << head << VoltsText(RawToVolts(terminal.number, raw), 6, true) << " V\n";
+  }
+  return kExitOk;
+}
+
+}  // namespace quarn

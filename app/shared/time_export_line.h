@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "device/sample.h"
+
+namespace quarn {
+
+// The time recorder's export line, which `quarn610 record` writes too so that
+// a spreadsheet opens both alike: the time in seconds, then terminals 2..7 in
+// volts, each after a tab.
+
+inline constexpr const char* kTimeExportHeader = "t/s\tK2/V\tK3/V\tK4/V\tK5/V\tK6/V\tK7/V";
+
+// Appends the line of a sample taken ms after the start, without a line end;
+// every decimal point is written as separator.
+void AppendTimeExportLine(std::u16string& line, std::uint64_t ms, const Sample& sample,
+                          std::u16string_view separator);
+// The line with decimal commas.
+std::string TimeExportLine(std::uint64_t ms, const Sample& sample);
+
+}  // namespace quarn
