@@ -2,10 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -55,14 +59,23 @@ void NoDisplayHandler(QtMsgType type, const QMessageLogContext&, const QString& 
 
 }  // namespace
 
+std::vector<QImage> IconPictures() {
+  std::vector<QImage> pictures;
+  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    pictures.emplace_back(QStringLiteral(":/icons/%1x%1/quarn610.png").arg(size));
+  }
+  return pictures;
+}
+
 void SetProgramIdentity() {
   QCoreApplication::setApplicationName(QStringLiteral("quarn610"));
   QCoreApplication::setApplicationVersion(QStringLiteral(QUARN_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral("quarn610"));
+}
+
+void SetProgramIcon(const std::vector<QImage>& pictures) {
   QIcon icon;
-  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-    icon.addFile(QStringLiteral(":/icons/%1x%1/quarn610.png").arg(size), QSize(size, size));
-  }
+  for (const QImage& picture : pictures) icon.addPixmap(QPixmap::fromImage(picture));
   QGuiApplication::setWindowIcon(icon);
 }
 
@@ -81,10 +94,14 @@ int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& 
   QApplication app(argc, argv);
   qInstallMessageHandler(previous);
   SetProgramIdentity();
+  // The icon's seven pictures are decoded on the second core while the
+  // window is built: the window comes up sooner.
+  std::future<std::vector<QImage>> iconPictures = std::async(std::launch::async, IconPictures);
   InstallFontSubstitutions();
 
-  MainWindow Form1(options.settingsFile, std::move(link));
-  Form1.show();
+  MainWindow window(options.settingsFile, std::move(link));
+  SetProgramIcon(iconPictures.get());
+  window.show();
   return app.exec();
 }
 

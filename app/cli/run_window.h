@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include <QImage>
 #include <QString>
 
 #include "device/box_link.h"
@@ -13,9 +15,14 @@ struct WindowOptions {
   bool displayNamed = false;  // the command line chose a platform or display
 };
 
-// What the desktop knows the program by: its name and version, its menu
-// entry (quarn610.desktop) and its icon, which the windows then carry.
+// What the desktop knows the program by: its name and version and its menu
+// entry (quarn610.desktop).
 void SetProgramIdentity();
+// The program's icon in each of its sizes, from the program's resources;
+// decoding them needs no application object, so another thread may.
+std::vector<QImage> IconPictures();
+// The icon the windows carry.
+void SetProgramIcon(const std::vector<QImage>& pictures);
 
 // Opens the main window, which reads the box through `link`, and runs the
 // event loop; returns the exit code. Reports plainly when there is no display.

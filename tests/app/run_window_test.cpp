@@ -28,6 +28,7 @@ TEST(RunWindow, WithoutADisplayItSaysSoNamesTheHeadlessCommandAndFails) {
 
 TEST(RunWindow, TheProgramIsKnownByItsNameVersionMenuEntryAndIcon) {
   SetProgramIdentity();
+  SetProgramIcon(IconPictures());
   EXPECT_EQ(QCoreApplication::applicationName(), "quarn610");
   EXPECT_EQ(QCoreApplication::applicationVersion(), QUARN_VERSION);
   EXPECT_EQ(QGuiApplication::desktopFileName(), "quarn610");
