@@ -56,13 +56,16 @@ class XyPage : public RecorderPage {
   // The raw readings under the cursor on screen; CursorX -1: none shown.
   double CursorX() const { return cursorX_; }
   double CursorY() const { return cursorY_; }
-  // For a caller that has drawn the cursor itself (after a repaint).
+
+ private:
+  // The tests compare the chart with a fresh paint of it and then draw the
+  // cursor back themselves; this tells the page it is shown again.
+  friend struct XyPageTestAccess;
   void SetCursor(double x, double y) {
     cursorX_ = x;
     cursorY_ = y;
   }
 
- private:
   void Build();
   void XChannelChanged();
   void YChannelChanged();

@@ -75,7 +75,8 @@ class ThreadedWindow : public ::testing::Test {
   // from the link's thread (seen under Wine), so the wait looks again now and
   // then; a minute is a guard against a hang, not a measure of speed.
   static void WaitForCursor(const MainWindow& window) {
-    QTest::qWaitFor([&window] { return window.xyPage()->CursorX() >= 0; }, 60'000);
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return window.xyPage()->CursorX() >= 0; }, 60'000))
+        << "no reading within a minute";
   }
   bool NoPortCallIn(std::size_t from, std::size_t to) const {
     for (std::size_t i = from; i < to && i < recorder_.calls.size(); ++i) {

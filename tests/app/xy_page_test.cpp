@@ -31,6 +31,11 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace quarn {
+
+struct XyPageTestAccess {
+  static void SetCursor(XyPage& page, double x, double y) { page.SetCursor(x, y); }
+};
+
 namespace {
 
 constexpr QRgb kLime = 0xFF00FF00;
@@ -88,7 +93,7 @@ class XyPageTest : public ::testing::Test {
       chart().PlotPoint(RawToVolts(tx(), cursorX), RawToVolts(ty(), cursorY));
       canvas.Pen.Mode = pmCopy;
     }
-    window->xyPage()->SetCursor(cursorX, cursorY);
+    XyPageTestAccess::SetCursor(*window->xyPage(), cursorX, cursorY);
     return chart().Surface().copy();
   }
 
