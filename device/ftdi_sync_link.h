@@ -46,6 +46,8 @@ class FtdiSyncLink final : public BoxLink {
   // Gives the chip back to the kernel's serial driver.
   void Close() override;
   LineFault Fault() const override { return fault_; }
+  // The udev rule for a USB device node this user may not open.
+  std::string OpenHint(OpenStatus why) const override { return BitbangOpenHint(why); }
 
   // Why the last Open refused the port (empty after any other outcome).
   const std::string& WhyRefused() const { return refusal_; }

@@ -150,9 +150,14 @@ TEST_F(PortChoosingLinkTest, ABitbangOpenThatFailsIsReportedAndNotReadLineByLine
     EXPECT_FALSE(link->IsOpen());
     EXPECT_FALSE(link->Lines().IsOpen());
     EXPECT_EQ(link->Read().status, ReadingStatus::NoPort);
+    EXPECT_EQ(link->OpenHint(why), BitbangOpenHint(why));
   }
+  EXPECT_NE(link->OpenHint(OpenStatus::PermissionDenied), "");
   bus.refusal = OpenStatus::Ok;
   ExpectOpenedAndRead("COM2", LinkWay::Bitbang);
+  // A tty this user may not open is a matter of the dialout group instead.
+  ExpectOpenedAndRead("COM1", LinkWay::Lines);
+  EXPECT_EQ(link->OpenHint(OpenStatus::PermissionDenied), "");
 }
 
 TEST(BitbangOpenHintTest, OnlyADeniedUsbNodeGetsTheUdevRule) {
