@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "device/ftdi_sync_link.h"
 #include "device/line_link.h"
+#include "device/port_choosing_link.h"
 #include "device/simulated_box.h"
 #include "device/simulated_ftdi.h"
 
@@ -25,26 +27,32 @@ struct ModelLink {
   FtdiSyncLink link;
 };
 
-// One reading once the DSR window has shrunk (the box answers at once).
-void FtdiReading(benchmark::State& state, SimulatedFtdiOptions options) {
-  options.usbDelayUs = kUsbRoundTripUs;
-  ModelLink model(options);
-  if (model.link.Open("COM1") != OpenStatus::Ok || !model.link.Read().Answered()) {
+// One reading through link (ftdi, or one that hands the reading to it) once
+// the DSR window has shrunk (the box answers at once).
+void TimeFtdiReadings(benchmark::State& state, BoxLink& link, const FtdiSyncLink& ftdi,
+                      const SimulatedFtdiChip& chip) {
+  if (link.Open("COM1") != OpenStatus::Ok || !link.Read().Answered()) {
     state.SkipWithError("the model did not answer");
     return;
   }
-  const std::uint64_t transfers = model.chip.Transfers();
-  const std::uint64_t steps = model.chip.Steps();
+  const std::uint64_t transfers = chip.Transfers();
+  const std::uint64_t steps = chip.Steps();
   for (auto _ : state) {
-    if (!model.link.Read().Answered()) state.SkipWithError("a reading went wrong");
+    if (!link.Read().Answered()) state.SkipWithError("a reading went wrong");
   }
   const auto perReading = [&](std::uint64_t n) {
     return benchmark::Counter(static_cast<double>(n) / static_cast<double>(state.iterations()));
   };
-  state.counters["transfers"] = perReading(model.chip.Transfers() - transfers);
-  state.counters["bytes"] = perReading(model.chip.Steps() - steps);
-  state.counters["retries"] = model.link.Retries();
-  state.counters["short_levels"] = model.chip.ShortLevels();
+  state.counters["transfers"] = perReading(chip.Transfers() - transfers);
+  state.counters["bytes"] = perReading(chip.Steps() - steps);
+  state.counters["retries"] = ftdi.Retries();
+  state.counters["short_levels"] = chip.ShortLevels();
+}
+
+void FtdiReading(benchmark::State& state, SimulatedFtdiOptions options) {
+  options.usbDelayUs = kUsbRoundTripUs;
+  ModelLink model(options);
+  TimeFtdiReadings(state, model.link, model.link, model.chip);
 }
 BENCHMARK_CAPTURE(FtdiReading, FT232R, SimulatedFtdiOptions{.chip = FtdiChip::Ft232R})
     ->Unit(benchmark::kMillisecond)
@@ -67,6 +75,20 @@ BENCHMARK_CAPTURE(FtdiReading, FT2232H, SimulatedFtdiOptions{.chip = FtdiChip::F
 BENCHMARK_CAPTURE(FtdiReading, FT232H, SimulatedFtdiOptions{.chip = FtdiChip::Ft232H})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The FT232R model read through the link that chooses each port's way, as
+// the window reads it.
+void ChosenFtdiReading(benchmark::State& state) {
+  SimulatedBoxDriver box(SimulatedBoxDriver::DemoSignal());
+  SimulatedFtdiChip chip(box, {.chip = FtdiChip::Ft232R, .usbDelayUs = kUsbRoundTripUs});
+  SimulatedBoxDriver ttys(SimulatedBoxDriver::DemoSignal());
+  const auto locate = [&chip](const std::string&) { return chip.Location(); };
+  auto ftdi = std::make_unique<FtdiSyncLink>(&chip, locate);
+  const FtdiSyncLink& inside = *ftdi;
+  PortChoosingLink link(std::make_unique<LineLink>(ttys), std::move(ftdi), locate, true);
+  TimeFtdiReadings(state, link, inside, chip);
+}
+BENCHMARK(ChosenFtdiReading)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first reading, and any taken again: the full 3 ms DSR wait per cycle.
 void FtdiFullWindowReading(benchmark::State& state) {

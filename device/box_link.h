@@ -63,6 +63,13 @@ class BoxLink {
   // The first line call that failed since the last open, those after the
   // last reading included (None while all went through).
   virtual LineFault Fault() const = 0;
+  // What the user can do about an Open of this link that failed so, beyond
+  // what the status itself tells: sentences ending without a line break, or
+  // empty.
+  virtual std::string OpenHint(OpenStatus why) const {
+    static_cast<void>(why);
+    return {};
+  }
 
   // The median time of each kind of line call, over `samples` calls that
   // leave the lines as they are (the box keeps its power and sees no clock

@@ -43,4 +43,14 @@ OpenStatus OpenStatusOfLibFtdi(int result, UsbNodeAccess node) {
   }
 }
 
+std::string BitbangOpenHint(OpenStatus why) {
+  if (why != OpenStatus::PermissionDenied) return {};
+  return "Bit-bang mode opens the adapter's USB device node, which the udev rule\n"
+         "60-quarn610-ftdi.rules opens to the logged-in user. The install puts it under\n"
+         "lib/udev/rules.d, where udev reads it only under the prefix /usr; from another\n"
+         "prefix copy it to /etc/udev/rules.d. Load it with\n"
+         "  sudo udevadm control --reload-rules && sudo udevadm trigger\n"
+         "and plug the adapter in again.";
+}
+
 }  // namespace quarn

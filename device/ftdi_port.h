@@ -68,4 +68,11 @@ OpenStatus OpenStatusOfLibFtdi(int result, UsbNodeAccess node);
 // The USB device node of a device on the bus ("/dev/bus/usb/001/004").
 std::string UsbDeviceNode(int bus, int address);
 
+// What the user can do about a failed open of an FTDI adapter in bit-bang
+// mode, as sentences to follow the failure's own (ending without a line
+// break); empty where there is nothing to add. The udev rule that opens the
+// USB device node to the logged-in user is the answer to PermissionDenied:
+// the dialout group, which opens ttys, does not help there.
+std::string BitbangOpenHint(OpenStatus why);
+
 }  // namespace quarn

@@ -47,10 +47,12 @@ OpenStatus FtdiSyncLink::Open(const std::string& settingsText) {
   }
   const std::string name = PortNameOf(settingsText);
   FtdiLocation where = locate_(name);
-  if (where.status == OpenStatus::NotFound && name == lastPort_ && !lastPlace_.usb.serial.empty()) {
-    // Its tty is gone (held by another driver, or renumbered): the chip
-    // itself may still be there, at another address.
-    where = lastPlace_;
+  const auto place = places_.find(name);
+  if (where.status == OpenStatus::NotFound && place != places_.end() &&
+      !place->second.usb.serial.empty()) {
+    // Its tty is gone (not yet given back to the serial driver, or
+    // renumbered): the chip itself may still be there, at another address.
+    where = place->second;
     where.usb.bus = 0;
     where.usb.address = 0;
   }
@@ -63,8 +65,7 @@ OpenStatus FtdiSyncLink::Open(const std::string& settingsText) {
 
   open_ = true;
   chip_ = where.chip;
-  lastPort_ = name;
-  lastPlace_ = where;
+  places_[name] = where;
   pad_ = PadPolicy(plan_.fullPadSteps, plan_.phaseSteps);
   retries_ = 0;
   if (EnterBitbang() && Prime()) return OpenStatus::Ok;
@@ -220,12 +221,20 @@ BoxReading FtdiSyncLink::Failure() const {
   return reading;
 }
 
+FtdiSyncLink::Locator SysfsFtdiLookUp(std::function<std::string(const std::string&)> devicePathOf,
+                                      std::string sysfsRoot) {
+  return [devicePathOf = std::move(devicePathOf),
+          sysfsRoot = std::move(sysfsRoot)](const std::string& portName) {
+    return LocateFtdi(LookUpAdapter(devicePathOf(portName), sysfsRoot));
+  };
+}
+
 FtdiSyncLink::Locator SysfsFtdiLocator(LineDriver& ttys,
                                        std::function<std::string(const std::string&)> devicePathOf,
                                        std::string sysfsRoot) {
-  return [&ttys, devicePathOf = std::move(devicePathOf),
-          sysfsRoot = std::move(sysfsRoot)](const std::string& portName) {
-    FtdiLocation where = LocateFtdi(LookUpAdapter(devicePathOf(portName), sysfsRoot));
+  return [&ttys, lookUp = SysfsFtdiLookUp(std::move(devicePathOf), std::move(sysfsRoot))](
+             const std::string& portName) {
+    FtdiLocation where = lookUp(portName);
     if (where.status != OpenStatus::Ok) return where;
     // Detaching the serial driver would pull the port from under whoever
     // holds it. (A tty this user may not open is no obstacle: the chip is

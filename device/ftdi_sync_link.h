@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ class FtdiSyncLink final : public BoxLink {
   // Gives the chip back to the kernel's serial driver.
   void Close() override;
   LineFault Fault() const override { return fault_; }
+  // The udev rule for a USB device node this user may not open.
+  std::string OpenHint(OpenStatus why) const override { return BitbangOpenHint(why); }
 
   // Why the last Open refused the port (empty after any other outcome).
   const std::string& WhyRefused() const { return refusal_; }
@@ -94,15 +97,19 @@ class FtdiSyncLink final : public BoxLink {
   LineFault fault_ = LineFault::None;
   std::string refusal_;
   int retries_ = 0;
-  // The port last opened, and where its chip was, to find it again.
-  std::string lastPort_;
-  FtdiLocation lastPlace_;
+  // Where the chip of each port opened was, to find it again.
+  std::map<std::string, FtdiLocation> places_;
 };
 
-// A locator over sysfs: the tty of each port name (devicePathOf), looked up
-// under sysfsRoot. The tty of a chip that can carry the box is opened through
-// ttys and closed again first, so that a port another program holds is Busy,
-// as it is for the line link, and is not taken from under it.
+// What sysfs (under sysfsRoot) shows behind the tty of each port name
+// (devicePathOf): read only, the device is not touched. NotFound while the
+// tty is not there.
+FtdiSyncLink::Locator SysfsFtdiLookUp(std::function<std::string(const std::string&)> devicePathOf,
+                                      std::string sysfsRoot = "/sys");
+
+// The same, for the link's open: the tty of a chip that can carry the box is
+// opened through ttys and closed again first, so that a port another program
+// holds is Busy, as it is for the line link, and is not taken from under it.
 FtdiSyncLink::Locator SysfsFtdiLocator(LineDriver& ttys,
                                        std::function<std::string(const std::string&)> devicePathOf,
                                        std::string sysfsRoot = "/sys");

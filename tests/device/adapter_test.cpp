@@ -1,14 +1,13 @@
 #include "device/adapter.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "device/clock.h"
 #include "device/port.h"
 #include "device/simulated_box.h"
+#include "tests/device/fake_sysfs.h"
 #include "tests/support/fake_clock.h"
 
 namespace quarn {
@@ -49,33 +48,9 @@ const Fixture kFixtures[] = {
      2000, 0},
 };
 
-class AdapterLookupTest : public ::testing::Test {
+class AdapterLookupTest : public ::testing::Test, protected FakeSysfs {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("quarn-sysfs-" + std::to_string(getpid()));
-    fs::create_directories(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  static void Write(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << text << "\n";
-  }
-  // dir/driver -> the driver's directory under bus/<bus>/drivers.
-  void DriverLink(const fs::path& dir, const std::string& bus, const std::string& driver) {
-    const fs::path target = root / "bus" / bus / "drivers" / driver;
-    fs::create_directories(target);
-    fs::create_directories(dir);
-    fs::create_directory_symlink(target, dir / "driver");
-  }
-  // class/tty/<tty> -> <device>/tty/<tty>, whose "device" links back up.
-  void TtyLinks(const std::string& tty, const fs::path& device) {
-    const fs::path node = device / "tty" / tty;
-    fs::create_directories(node);
-    fs::create_directory_symlink(device, node / "device");
-    fs::create_directories(root / "class" / "tty");
-    fs::create_directory_symlink(node, root / "class" / "tty" / tty);
-  }
+  AdapterLookupTest() : FakeSysfs("quarn-sysfs") {}
 
   void Build(const Fixture& f) {
     if (f.vendor == nullptr) {
@@ -114,8 +89,6 @@ class AdapterLookupTest : public ::testing::Test {
       TtyLinks(f.tty, port);
     }
   }
-
-  fs::path root;
 };
 
 TEST_F(AdapterLookupTest, EachAdapterKindIsKnownByItsDriverAndEndpoint) {

@@ -12,6 +12,7 @@
 #include "device/ftdi_stream.h"
 #include "device/ftdi_sync_link.h"
 #include "device/simulated_box.h"
+#include "tests/device/fake_sysfs.h"
 
 namespace quarn {
 namespace {
@@ -99,10 +100,9 @@ TEST(FtdiChipTest, LocatingTakesTheChannelFromTheInterfaceAndRefusesChipsWithout
 
 // A dual-channel chip as the kernel shows it: one USB device, an interface
 // per channel, a tty under each.
-class FtdiSysfsTest : public ::testing::Test {
+class FtdiSysfsTest : public ::testing::Test, protected FakeSysfs {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("quarn-ftdi-sysfs-" + std::to_string(getpid()));
+  FtdiSysfsTest() : FakeSysfs("quarn-ftdi-sysfs") {
     const fs::path usb = root / "devices" / "pci0000:00" / "usb3" / "3-2";
     Write(usb / "idVendor", "0403");
     Write(usb / "idProduct", "6010");
@@ -116,23 +116,10 @@ class FtdiSysfsTest : public ::testing::Test {
       const fs::path interface = usb / ("3-2:1." + std::to_string(channel));
       Write(interface / "bInterfaceNumber", "0" + std::to_string(channel));
       const fs::path port = interface / tty;
-      fs::create_directories(root / "bus" / "usb-serial" / "drivers" / "ftdi_sio");
-      fs::create_directories(port / "tty" / tty);
-      fs::create_directory_symlink(root / "bus" / "usb-serial" / "drivers" / "ftdi_sio",
-                                   port / "driver");
-      fs::create_directory_symlink(port, port / "tty" / tty / "device");
-      fs::create_directories(root / "class" / "tty");
-      fs::create_directory_symlink(port / "tty" / tty, root / "class" / "tty" / tty);
+      DriverLink(port, "usb-serial", "ftdi_sio");
+      TtyLinks(tty, port);
     }
   }
-  void TearDown() override { fs::remove_all(root); }
-
-  static void Write(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << text << "\n";
-  }
-
-  fs::path root;
 };
 
 TEST_F(FtdiSysfsTest, EachTtyOfADualChipIsItsOwnChannelOfOneDevice) {
