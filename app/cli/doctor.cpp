@@ -142,7 +142,8 @@ int DoctorCommand(BoxLink& link, const std::string& port, const std::string& des
   if (const int code = OpenForTheBox(link, port, description, err); code != kExitOk) {
     return finish(code);
   }
-  if (const std::optional<LineCallTimes> times = link.TimeLineCalls(kSamples)) {
+  const std::optional<LineCallTimes> times = link.TimeLineCalls(kSamples);
+  if (times) {
     out << "Line calls (median of " << kSamples << "): RTS " << Ms(times->rtsUs) << ", DTR "
         << Ms(times->dtrUs) << ", break " << Ms(times->breakUs) << ", status "
         << Ms(times->statusUs) << "\n";
@@ -152,7 +153,11 @@ int DoctorCommand(BoxLink& link, const std::string& port, const std::string& des
   const BoxReading reading = link.Read();
   const std::uint64_t took = TimeGetTimeUs() - start;
   link.ReleaseBreak();
-  out << "One reading: " << Ms(took) << " (7 read cycles, settle " << plan.settleUs << " µs)\n";
+  // A link without single line calls has no settle waits either.
+  out << "One reading: " << Ms(took)
+      << (times ? " (7 read cycles, settle " + std::to_string(plan.settleUs) + " µs)"
+                : std::string(" (7 read cycles in one byte stream)"))
+      << "\n";
   fault = link.Fault();
   return finish(CheckReading(reading, fault, description, std::nullopt, err));
 }
@@ -217,7 +222,7 @@ int CompareLinks(BoxLink& lineLink, BoxLink& bitbangLink, const std::string& por
 int RunDoctorCommand(PortLinks& links, BoxLink& link, const std::string& port,
                      const std::string& description, const PortPlan& plan, std::ostream& out,
                      std::ostream& err) {
-  const bool throughBitbang = dynamic_cast<FtdiSyncLink*>(&link) != nullptr;
+  const bool throughBitbang = links.ReadsThroughBitbang(port);
   if (!throughBitbang && links.CouldBitbang(plan)) {
     out << "Bit-bang: available: --bitbang reads this adapter in a few USB transfers a reading\n";
   }

@@ -7,6 +7,7 @@
 #include "device/ftdi_port.h"
 #include "device/ftdi_sync_link.h"
 #include "device/line_link.h"
+#include "device/port_choosing_link.h"
 #include "device/simulated_box.h"
 #include "device/simulated_ftdi.h"
 
@@ -64,25 +65,21 @@ std::string PortLinks::Describe(const std::string& port) const {
 
 std::unique_ptr<BoxLink> PortLinks::ForCommand(const std::string& port, const PortPlan& plan,
                                                std::ostream& err) {
-  bool refused = false;
-  std::unique_ptr<BoxLink> bitbang = BitbangLink(port, plan, err, &refused);
-  if (refused || bitbang != nullptr) return bitbang;
+  if (RefusesBitbang(port, plan, err)) return nullptr;
   auto line = std::make_unique<LineLink>(guard_);
   line->SetSettleUs(port, plan.settleUs);
-  return line;
+  return WithBitbang(std::move(line), port);
 }
 
 std::unique_ptr<BoxLink> PortLinks::ForWindow(const std::string& startPort, std::ostream& err) {
-  bool refused = false;
-  std::unique_ptr<BoxLink> bitbang = BitbangLink(startPort, PlanFor(startPort), err, &refused);
-  if (refused || bitbang != nullptr) return bitbang;
+  if (RefusesBitbang(startPort, PlanFor(startPort), err)) return nullptr;
   auto line = std::make_unique<LineLink>(guard_);
   for (const char* port : {"COM1", "COM2", "COM3"}) {
     const PortPlan plan = PlanFor(port);
     if (plan.adapter.kind == AdapterKind::NoCts) guard_.RefuseNoCts(port);
     line->SetSettleUs(port, plan.settleUs);
   }
-  return line;
+  return WithBitbang(std::move(line), startPort);
 }
 
 bool PortLinks::CouldBitbang(const PortPlan& plan) const {
@@ -102,34 +99,58 @@ std::unique_ptr<BoxLink> PortLinks::LineLinkToCompare(const std::string& port,
   return link;
 }
 
-std::unique_ptr<BoxLink> PortLinks::BitbangLink(const std::string& port, const PortPlan& plan,
-                                                std::ostream& err, bool* refused) {
-  if (options_.simulateBitbang) return SimulatedBitbangLink(port);
-  const bool wanted = options_.bitbang ||
-                      (system_ != nullptr && Settings(settingsFile_).ReadInt(kBitbangKey, 0) == 1);
-  if (!wanted || system_ == nullptr) return nullptr;
-  const FtdiLocation where = LocateFtdi(plan.adapter);
-  if (where.status == OpenStatus::Ok) {
-    libFtdi_ = MakeLibFtdiPort();
-    const SystemLineDriver* system = system_.get();
-    return std::make_unique<FtdiSyncLink>(
-        libFtdi_.get(), SysfsFtdiLocator(*system_, [system](const std::string& name) {
-          return system->DevicePath(name);
-        }));
-  }
-  // A device that is not there is left to the open to report.
-  if (options_.bitbang &&
-      (where.status == OpenStatus::NotSerial || plan.adapter.kind != AdapterKind::Unknown)) {
-    err << "quarn610: --bitbang needs an FTDI adapter, and " << Describe(port) << " "
-        << (where.refusal.empty() ? std::string("is no FTDI adapter")
-                                  : "cannot be used: " + where.refusal)
-        << "\n";
-    *refused = true;
-  }
-  return nullptr;
+bool PortLinks::BitbangWanted() const {
+  if (options_.simulateBitbang || options_.bitbang) return true;
+  // The settings key alone leaves a build without libftdi on the line link.
+  return system_ != nullptr && HaveLibFtdi() &&
+         Settings(settingsFile_).ReadInt(kBitbangKey, 0) == 1;
 }
 
-std::unique_ptr<BoxLink> PortLinks::SimulatedBitbangLink(const std::string& port) {
+bool PortLinks::RefusesBitbang(const std::string& port, const PortPlan& plan,
+                               std::ostream& err) const {
+  if (!options_.bitbang || system_ == nullptr) return false;
+  const FtdiLocation where = LocateFtdi(plan.adapter);
+  // A device that is not there is left to the open to report.
+  if (where.status == OpenStatus::Ok ||
+      (where.status != OpenStatus::NotSerial && plan.adapter.kind == AdapterKind::Unknown)) {
+    return false;
+  }
+  err << "quarn610: --bitbang needs an FTDI adapter, and " << Describe(port) << " "
+      << (where.refusal.empty() ? std::string("is no FTDI adapter")
+                                : "cannot be used: " + where.refusal)
+      << "\n";
+  return true;
+}
+
+std::unique_ptr<BoxLink> PortLinks::WithBitbang(std::unique_ptr<LineLink> lines,
+                                                const std::string& simulatedPort) {
+  if (!BitbangWanted()) return lines;
+  std::unique_ptr<FtdiSyncLink> chip;
+  FtdiSyncLink::Locator lookUp;
+  if (options_.simulateBitbang) {
+    chip = SimulatedBitbangLink(simulatedPort);
+    SimulatedFtdiChip* simulated = simulatedChip_.get();
+    lookUp = [simulated, simulatedPort](const std::string& name) {
+      return name == simulatedPort ? simulated->Location() : FtdiLocation{};
+    };
+  } else {
+    const SystemLineDriver* system = system_.get();
+    const auto devicePath = [system](const std::string& name) { return system->DevicePath(name); };
+    libFtdi_ = MakeLibFtdiPort();
+    chip = std::make_unique<FtdiSyncLink>(libFtdi_.get(), SysfsFtdiLocator(*system_, devicePath));
+    lookUp = SysfsFtdiLookUp(devicePath);
+  }
+  auto link = std::make_unique<PortChoosingLink>(std::move(lines), std::move(chip),
+                                                 std::move(lookUp), true);
+  choosing_ = link.get();
+  return link;
+}
+
+bool PortLinks::ReadsThroughBitbang(const std::string& port) const {
+  return choosing_ != nullptr && choosing_->WayFor(port) == LinkWay::Bitbang;
+}
+
+std::unique_ptr<FtdiSyncLink> PortLinks::SimulatedBitbangLink(const std::string& port) {
   simulatedChip_ = std::make_unique<SimulatedFtdiChip>(
       *simulatedBox_,
       SimulatedFtdiOptions{.usbDelayUs = options_.latencyUs.value_or(0), .boxPort = port});

@@ -16,6 +16,9 @@ namespace quarn {
 
 class BoxLink;
 class FtdiPort;
+class FtdiSyncLink;
+class LineLink;
+class PortChoosingLink;
 class SimulatedBoxDriver;
 class SimulatedFtdiChip;
 
@@ -45,6 +48,8 @@ class PortLinks {
 
   // Whether bit-bang could read the port the plan is for.
   bool CouldBitbang(const PortPlan& plan) const;
+  // Whether the link made last reads port in bit-bang mode.
+  bool ReadsThroughBitbang(const std::string& port) const;
   // The line link that bit-bang on port is compared with: through the same
   // ports, or to a simulated box of its own whose every line call takes the
   // time of a USB transfer.
@@ -52,11 +57,16 @@ class PortLinks {
 
  private:
   std::optional<std::string> DevicePath(const std::string& port) const;
-  // The bit-bang link for port, or null for the line link; *refused when
-  // --bitbang names a port that is no FTDI adapter.
-  std::unique_ptr<BoxLink> BitbangLink(const std::string& port, const PortPlan& plan,
-                                       std::ostream& err, bool* refused);
-  std::unique_ptr<BoxLink> SimulatedBitbangLink(const std::string& port);
+  bool BitbangWanted() const;
+  // Says why on err, and true, when --bitbang names a port that is no FTDI
+  // adapter.
+  bool RefusesBitbang(const std::string& port, const PortPlan& plan, std::ostream& err) const;
+  // lines, or, when bit-bang is wanted, a link that reads each FTDI
+  // adapter's port in bit-bang mode and every other port through lines.
+  // The simulated chip serves simulatedPort.
+  std::unique_ptr<BoxLink> WithBitbang(std::unique_ptr<LineLink> lines,
+                                       const std::string& simulatedPort);
+  std::unique_ptr<FtdiSyncLink> SimulatedBitbangLink(const std::string& port);
 
   LinkOptions options_;
   QString settingsFile_;
@@ -66,6 +76,7 @@ class PortLinks {
   std::unique_ptr<SimulatedFtdiChip> simulatedChip_;
   std::unique_ptr<FtdiPort> libFtdi_;
   std::unique_ptr<SimulatedBoxDriver> comparedBox_;
+  PortChoosingLink* choosing_ = nullptr;  // the link made last, when it chooses
 };
 
 }  // namespace quarn

@@ -90,7 +90,15 @@ int ReportOpenFailure(const std::string& port, OpenStatus why, std::ostream& err
 int OpenForTheBox(BoxLink& link, const std::string& port, const std::string& description,
                   std::ostream& err) {
   const OpenStatus why = link.Open(port + ":9600,N,8,1");
-  return why == OpenStatus::Ok ? kExitOk : ReportOpenFailure(description, why, err);
+  if (why == OpenStatus::Ok) return kExitOk;
+  if (const std::string hint = link.OpenHint(why);
+      why == OpenStatus::PermissionDenied && !hint.empty()) {
+    // Through the adapter's USB device node, where the dialout group is no help.
+    err << "quarn610: permission denied for the USB device of " << description << ".\n"
+        << hint << "\n";
+    return kExitPermission;
+  }
+  return ReportOpenFailure(description, why, err);
 }
 
 int CheckReading(const BoxReading& reading, LineFault fault, const std::string& description,

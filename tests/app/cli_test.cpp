@@ -18,9 +18,12 @@
 #include <vector>
 
 #include "app/cli/doctor.h"
+#include "app/cli/links.h"
 #include "app/cli/read_command.h"
+#include "app/cli/read_support.h"
 #include "device/adapter.h"
 #include "device/clock.h"
+#include "device/ftdi_port.h"
 #include "device/line_link.h"
 #include "device/simulated_box.h"
 #include "tests/app/run_quarn610.h"
@@ -136,11 +139,62 @@ TEST_F(CliTest, ReadThroughASimulatedFtdiChipPrintsWhatTheLineLinkPrints) {
            "Verdict:  usable: the box answered on COM3 (simulated box behind an FTDI chip)\n",
            "Bit-bang: 20 readings each way: line calls ",
            " a reading; largest difference 0 (raw)\nBit-bang: ",
+           " (7 read cycles in one byte stream)\n",
        }) {
     EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
   }
+  EXPECT_EQ(out.str().find("Line calls"), std::string::npos) << out.str();
   EXPECT_EQ(Run({"doctor", "--simulate=1,2,3,4,5,6", "--settings", settings, "COM3"}), kExitOk);
   EXPECT_EQ(out.str().find("Bit-bang"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find(" (7 read cycles, settle 0 µs)\n"), std::string::npos) << out.str();
+}
+
+// The window's link reads the simulated chip's port in bit-bang mode and the
+// other ports through their line calls, whichever it switches to.
+TEST_F(CliTest, TheWindowReadsEachPortItsOwnWay) {
+  const std::array<int, 6> values{1, 100, 500, 700, 1000, 1023};
+  LinkOptions options;
+  options.simulate = true;
+  options.simulateBitbang = true;
+  options.constantReadings = values;
+  PortLinks links(options, QString::fromStdString(settings));
+  const std::unique_ptr<BoxLink> link = links.ForWindow("COM2", err);
+  ASSERT_NE(link, nullptr);
+  EXPECT_TRUE(links.ReadsThroughBitbang("COM2"));
+  for (const std::string port : {"COM2", "COM1", "COM3", "COM2"}) {
+    EXPECT_EQ(links.ReadsThroughBitbang(port), port == "COM2");
+    ASSERT_EQ(link->Open(port + ":9600,N,8,1"), OpenStatus::Ok) << port;
+    const BoxReading reading = link->Read();
+    EXPECT_TRUE(reading.Answered()) << port;
+    EXPECT_EQ(reading.values.raw, values) << port;
+    // Only the line link makes single line calls.
+    EXPECT_EQ(link->TimeLineCalls(1).has_value(), port != "COM2") << port;
+  }
+  link->Close();
+}
+
+// A port that bit-bang cannot open for want of access to the USB device
+// says how to give it, with the exit code of any refused port.
+TEST_F(CliTest, ABitbangPortWithoutAccessNamesTheUdevRule) {
+  class Refusing final : public BoxLink {
+   public:
+    OpenStatus Open(const std::string&) override { return OpenStatus::PermissionDenied; }
+    bool IsOpen() const override { return false; }
+    BoxReading Read() override { return {}; }
+    void PutLinesAtRest() override {}
+    void ReleaseBreak() override {}
+    void Close() override {}
+    LineFault Fault() const override { return LineFault::None; }
+    std::string OpenHint(OpenStatus why) const override { return BitbangOpenHint(why); }
+  };
+  Refusing link;
+  EXPECT_EQ(OpenForTheBox(link, "COM2", "COM2 (/dev/ttyUSB0)", err), kExitPermission);
+  EXPECT_NE(err.str().find("permission denied for the USB device of COM2 (/dev/ttyUSB0)"),
+            std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("60-quarn610-ftdi.rules"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("udevadm control --reload-rules"), std::string::npos) << err.str();
+  EXPECT_EQ(err.str().find("dialout"), std::string::npos) << err.str();
 }
 
 #ifndef _WIN32  // pseudo-terminals
