@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -48,29 +50,44 @@ bool StartToFirstPaint(const std::vector<std::string>& args) {
   return said.find("painted") != std::string::npos;
 }
 
-void Run(benchmark::State& state, const std::vector<std::string>& args) {
-  for (auto _ : state) {
-    if (!StartToFirstPaint(args)) {
-      state.SkipWithError("first_paint did not paint (no display?)");
-      return;
-    }
-  }
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
-void BM_ProgramStartToFirstPaint(benchmark::State& state) {
+// Each iteration starts the program and then a bare window: the machine's
+// moods fall on both alike, and the ratio of the medians is the figure.
+void BM_StartToFirstPaint(benchmark::State& state) {
   char folder[] = "/tmp/quarn-start-XXXXXX";
   if (::mkdtemp(folder) == nullptr) {
     state.SkipWithError("no temporary folder");
     return;
   }
-  Run(state, {"--simulate", "--settings", std::string(folder) + "/QUARN610.INI"});
+  const std::vector<std::string> program{"--simulate", "--settings",
+                                         std::string(folder) + "/QUARN610.INI"};
+  const std::vector<std::string> bare{"--bare"};
+  std::vector<double> programMs;
+  std::vector<double> bareMs;
+  const auto timed = [](const std::vector<std::string>& args, std::vector<double>* ms) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!StartToFirstPaint(args)) return false;
+    ms->push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+    return true;
+  };
+  for (auto _ : state) {
+    if (!timed(program, &programMs) || !timed(bare, &bareMs)) {
+      state.SkipWithError("first_paint did not paint (no display?)");
+      break;
+    }
+  }
   std::filesystem::remove_all(folder);
+  if (programMs.empty()) return;
+  state.counters["program_ms"] = Median(programMs);
+  state.counters["bare_ms"] = Median(bareMs);
+  state.counters["ratio"] = Median(programMs) / Median(bareMs);
 }
-BENCHMARK(BM_ProgramStartToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareWindowStartToFirstPaint(benchmark::State& state) {
-  Run(state, {"--bare"});
-}
-BENCHMARK(BM_BareWindowStartToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 }  // namespace

@@ -65,35 +65,35 @@ void AnalogMeter::SetSpokenRange(double min, double max) {
 }
 
 void AnalogMeter::SetFaceColor(TColor value) {
-  if (Store(faceColor_, value)) Paint();
+  if (Store(faceColor_, value)) PaintNow();
 }
 
 void AnalogMeter::SetBandColor(TColor value) {
-  if (Store(bandColor_, value)) Paint();
+  if (Store(bandColor_, value)) PaintNow();
 }
 
 void AnalogMeter::SetNeedleColor(TColor value) {
-  if (Store(needleColor_, value)) Paint();
+  if (Store(needleColor_, value)) PaintNow();
 }
 
 void AnalogMeter::SetValue(int value) {
-  if (Store(value_, value)) Paint();
+  if (Store(value_, value)) PaintNow();
 }
 
 void AnalogMeter::SetMax(int value) {
-  if (value > 1 && Store(max_, value)) Paint();
+  if (value > 1 && Store(max_, value)) PaintNow();
 }
 
 void AnalogMeter::SetMinorTicks(int value) {
-  if (value >= 0 && value <= 10 && Store(minorTicks_, value)) Paint();
+  if (value >= 0 && value <= 10 && Store(minorTicks_, value)) PaintNow();
 }
 
 void AnalogMeter::SetScale(const QString& value) {
-  if (value.size() > 2 && Store(scale_, value)) Paint();
+  if (value.size() > 2 && Store(scale_, value)) PaintNow();
 }
 
 void AnalogMeter::SetCaption(const QString& value) {
-  if (Store(caption_, value)) Paint();
+  if (Store(caption_, value)) PaintNow();
 }
 
 void AnalogMeter::Paint() {

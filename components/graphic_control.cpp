@@ -12,6 +12,20 @@ GraphicControl::GraphicControl(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void GraphicControl::PaintNow() {
+  if (batches_ > 0) {
+    paintBatched_ = true;
+    return;
+  }
+  Paint();
+}
+
+GraphicControl::PaintBatch::~PaintBatch() {
+  if (--control_.batches_ > 0 || !control_.paintBatched_) return;
+  control_.paintBatched_ = false;
+  control_.Paint();
+}
+
 void GraphicControl::Invalidate() {
   dirty_ = true;
   update();

@@ -22,11 +22,27 @@ class GraphicControl : public QWidget {
   const QImage& Surface() const { return surface_; }
 
   virtual void Paint() = 0;
+  // What a property setter calls: Paint() at once, or at the end of the
+  // PaintBatch that is open.
+  void PaintNow();
   void Invalidate();
   void FlushPaint();
   bool IsDirty() const { return dirty_; }
   // How often Paint() ran; lets tests see that a write did not repaint.
   int PaintCount() const { return paintCount_; }
+
+  // A control set up property by property paints once, when the batch
+  // ends, instead of once a property; synchronous as ever outside one.
+  class PaintBatch {
+   public:
+    explicit PaintBatch(GraphicControl& control) : control_(control) { ++control_.batches_; }
+    ~PaintBatch();
+    PaintBatch(const PaintBatch&) = delete;
+    PaintBatch& operator=(const PaintBatch&) = delete;
+
+   private:
+    GraphicControl& control_;
+  };
 
  protected:
   // Subclasses call this at the start of Paint(): it brings the surface to
@@ -45,6 +61,8 @@ class GraphicControl : public QWidget {
 
   bool dirty_ = true;
   int paintCount_ = 0;
+  int batches_ = 0;            // PaintBatches open
+  bool paintBatched_ = false;  // a setter asked for a paint within one
 };
 
 }  // namespace quarn

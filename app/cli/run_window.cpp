@@ -7,9 +7,12 @@
 #include <vector>
 
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QTimer>
+#include <QWidget>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -79,6 +82,35 @@ void SetProgramIcon(const std::vector<QImage>& pictures) {
   QGuiApplication::setWindowIcon(icon);
 }
 
+namespace {
+
+class IconAfterFirstPaint final : public QObject {
+ public:
+  IconAfterFirstPaint(QWidget& window, std::future<std::vector<QImage>> pictures)
+      : QObject(&window), pictures_(std::move(pictures)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    watched->removeEventFilter(this);
+    // After the whole window has painted and been shown.
+    QTimer::singleShot(0, this, [this] {
+      SetProgramIcon(pictures_.get());
+      deleteLater();
+    });
+    return false;
+  }
+
+ private:
+  std::future<std::vector<QImage>> pictures_;
+};
+
+}  // namespace
+
+void SetIconAfterFirstPaint(QWidget& window, std::future<std::vector<QImage>> pictures) {
+  window.installEventFilter(new IconAfterFirstPaint(window, std::move(pictures)));
+}
+
 int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& argc, char** argv) {
   if (!options.displayNamed && !DisplayNamed()) {
     SayNoDisplay();
@@ -95,12 +127,13 @@ int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& 
   qInstallMessageHandler(previous);
   SetProgramIdentity();
   // The icon's seven pictures are decoded on the second core while the
-  // window is built: the window comes up sooner.
+  // window is built, and handed to the window system once it has painted:
+  // the window comes up sooner.
   std::future<std::vector<QImage>> iconPictures = std::async(std::launch::async, IconPictures);
   InstallFontSubstitutions();
 
   MainWindow window(options.settingsFile, std::move(link));
-  SetProgramIcon(iconPictures.get());
+  SetIconAfterFirstPaint(window, std::move(iconPictures));
   window.show();
   return app.exec();
 }

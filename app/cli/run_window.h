@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include <QString>
 
 #include "device/box_link.h"
+
+class QWidget;
 
 namespace quarn {
 
@@ -23,6 +26,9 @@ void SetProgramIdentity();
 std::vector<QImage> IconPictures();
 // The icon the windows carry.
 void SetProgramIcon(const std::vector<QImage>& pictures);
+// The same once window has painted for the first time, so that handing the
+// pictures to the window system does not hold up the window.
+void SetIconAfterFirstPaint(QWidget& window, std::future<std::vector<QImage>> pictures);
 
 // Opens the main window, which reads the box through `link`, and runs the
 // event loop; returns the exit code. Reports plainly when there is no display.

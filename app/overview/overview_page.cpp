@@ -129,6 +129,7 @@ void OverviewPage::Build() {
     ui_.meterPanels[i] = panel;
 
     auto* meter = new AnalogMeter(panel);
+    const GraphicControl::PaintBatch settingUp(*meter);
     meter->setGeometry(8, 24, 185, 129);
     meter->SetFaceColor(clWindow);
     meter->SetBandColor(clInactiveCaption);

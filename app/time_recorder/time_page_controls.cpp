@@ -55,6 +55,7 @@ void TimePage::Build() {
   ui_.channelsLabel->adjustSize();
 
   ui_.chart = new TimeChart(this);
+  const GraphicControl::PaintBatch settingUp(*ui_.chart);
   ui_.chart->SetBackgroundColor(clNavy);
   ui_.chart->SetGridColor(clGray);
   ui_.chart->SetTextColor(clSilver);

@@ -73,6 +73,7 @@ void XyPage::Build() {
   ui_.recordingIndicator->setAccessibleName(QStringLiteral("Aufnahmeanzeige"));
 
   ui_.chart = new XyChart(this);
+  const GraphicControl::PaintBatch settingUp(*ui_.chart);
   ui_.chart->SetBackgroundColor(clNavy);
   ui_.chart->SetGridColor(clGray);
   ui_.chart->SetTextColor(clSilver);

@@ -1,8 +1,11 @@
+#include <future>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QIcon>
+#include <QPaintEvent>
+#include <QWidget>
 
 #include "app/cli/run_window.h"
 #include "tests/app/scoped_env.h"
@@ -40,6 +43,20 @@ TEST(RunWindow, TheProgramIsKnownByItsNameVersionMenuEntryAndIcon) {
     // The navy ground above the dial, not an empty picture.
     EXPECT_EQ(picture.pixelColor(size / 2, size / 8).blue(), 0x80) << size;
   }
+}
+
+// The window system gets the icon only after the window's first paint, and
+// then every picture of it.
+TEST(RunWindow, TheIconComesOnceTheWindowHasPainted) {
+  QGuiApplication::setWindowIcon(QIcon());
+  QWidget window;
+  SetIconAfterFirstPaint(window, std::async(std::launch::deferred, IconPictures));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(QGuiApplication::windowIcon().isNull());
+  QPaintEvent paint(QRect(0, 0, 10, 10));
+  QCoreApplication::sendEvent(&window, &paint);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(QGuiApplication::windowIcon().availableSizes().size(), 7);
 }
 
 }  // namespace

@@ -260,6 +260,43 @@ TEST_F(AnalogMeterTest, AcceptedWritesPaintBeforeTheSetterReturns) {
   }
 }
 
+// Set up in a batch, the meter paints once, when the outermost batch ends,
+// the same picture as property by property; a batch that changed nothing
+// paints nothing.
+TEST_F(AnalogMeterTest, ABatchOfWritesPaintsOnceAtItsEnd) {
+  const int max = meter.Max();
+  const QString scale = meter.Scale();
+  const int value = meter.Value();
+  meter.SetMax(1024);
+  meter.SetScale(QStringLiteral("-5;0;5"));
+  meter.SetValue(700);
+  const QImage oneByOne = meter.Surface().copy();
+  meter.SetMax(max);
+  meter.SetScale(scale);
+  meter.SetValue(value);
+
+  const int paints = meter.PaintCount();
+  {
+    const GraphicControl::PaintBatch outer(meter);
+    meter.SetMax(1024);
+    {
+      const GraphicControl::PaintBatch inner(meter);
+      meter.SetScale(QStringLiteral("-5;0;5"));
+    }
+    meter.SetValue(700);
+    EXPECT_EQ(meter.PaintCount(), paints);
+  }
+  EXPECT_EQ(meter.PaintCount(), paints + 1);
+  EXPECT_EQ(meter.Surface(), oneByOne);
+  {
+    const GraphicControl::PaintBatch unchanged(meter);
+    meter.SetValue(700);
+  }
+  EXPECT_EQ(meter.PaintCount(), paints + 1);
+  meter.SetValue(1);  // outside a batch, at once again
+  EXPECT_EQ(meter.PaintCount(), paints + 2);
+}
+
 TEST_F(AnalogMeterTest, ValueBeyondMaxTurnsTheNeedleUnderTheBand) {
   meter.SetMax(255);
   meter.SetValue(510);  // 225 degrees: down and to the right
