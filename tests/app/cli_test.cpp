@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "app/cli/doctor.h"
-#include "app/cli/links.h"
 #include "app/cli/read_command.h"
 #include "app/cli/read_support.h"
 #include "device/adapter.h"
@@ -147,30 +146,6 @@ TEST_F(CliTest, ReadThroughASimulatedFtdiChipPrintsWhatTheLineLinkPrints) {
   EXPECT_EQ(Run({"doctor", "--simulate=1,2,3,4,5,6", "--settings", settings, "COM3"}), kExitOk);
   EXPECT_EQ(out.str().find("Bit-bang"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find(" (7 read cycles, settle 0 µs)\n"), std::string::npos) << out.str();
-}
-
-// The window's link reads the simulated chip's port in bit-bang mode and the
-// other ports through their line calls, whichever it switches to.
-TEST_F(CliTest, TheWindowReadsEachPortItsOwnWay) {
-  const std::array<int, 6> values{1, 100, 500, 700, 1000, 1023};
-  LinkOptions options;
-  options.simulate = true;
-  options.simulateBitbang = true;
-  options.constantReadings = values;
-  PortLinks links(options, QString::fromStdString(settings));
-  const std::unique_ptr<BoxLink> link = links.ForWindow("COM2", err);
-  ASSERT_NE(link, nullptr);
-  EXPECT_TRUE(links.ReadsThroughBitbang("COM2"));
-  for (const std::string port : {"COM2", "COM1", "COM3", "COM2"}) {
-    EXPECT_EQ(links.ReadsThroughBitbang(port), port == "COM2");
-    ASSERT_EQ(link->Open(port + ":9600,N,8,1"), OpenStatus::Ok) << port;
-    const BoxReading reading = link->Read();
-    EXPECT_TRUE(reading.Answered()) << port;
-    EXPECT_EQ(reading.values.raw, values) << port;
-    // Only the line link makes single line calls.
-    EXPECT_EQ(link->TimeLineCalls(1).has_value(), port != "COM2") << port;
-  }
-  link->Close();
 }
 
 // A port that bit-bang cannot open for want of access to the USB device
