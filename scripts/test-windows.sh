@@ -118,10 +118,10 @@ excluded=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' -e 's/[[:space:]].*//' \
 
 # The tests on the emulated port one at a time (one of them takes the box's
 # cable away), then the rest two at a time. A test that hangs under Wine
-# fails after two minutes instead of holding up CI. Now and then a test
-# program whose test has passed does not end under Wine (seen once in about
-# a dozen runs, a different test each time); a test that times out is run
-# once more, and fails only if it hangs again.
-ctest=(ctest --test-dir "$out/windows" --output-on-failure --timeout 120 --repeat after-timeout:2)
+# fails after two minutes instead of holding up CI. Now and then Wine fails
+# to start a test program (it fails in 0.03 s without a word) or a program
+# whose test has passed does not end; so a test that fails is run once more,
+# and fails only if it fails again. On Linux every test runs once.
+ctest=(ctest --test-dir "$out/windows" --output-on-failure --timeout 120 --repeat until-pass:2)
 "${ctest[@]}" -R '^EmulatedPortTest\.' "$@" </dev/null
 "${ctest[@]}" --parallel 2 -E "^(EmulatedPortTest\..*|$excluded)\$" "$@" </dev/null
