@@ -15,6 +15,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/gated_driver.h"
 #include "tests/support/scripted_driver.h"
+#include "tests/support/wait.h"
 
 namespace quarn {
 namespace {
@@ -38,8 +39,8 @@ struct Ticks {
 bool Opened(LinkReader& reader, const std::string& settings) {
   std::optional<bool> opened;
   reader.Open(settings, [&opened](bool ok) { opened = ok; });
-  while (!opened) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  return *opened;
+  EXPECT_TRUE(test::WaitUntil([&opened] { return opened.has_value(); }));
+  return opened.value_or(false);
 }
 
 // The reader on a scripted port: every call noted with the fake clock's
@@ -281,9 +282,7 @@ TEST_F(LinkReaderTest, AfterTheBreakIsReleasedNothingReadsOrReopens) {
 // the finished reading on the event loop.
 // Runs the event loop until the client's tick has had `count` readings.
 void WaitForDeliveries(const Ticks& ticks, std::size_t count) {
-  while (ticks.readings.size() < count) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
+  EXPECT_TRUE(test::WaitUntil([&ticks, count] { return ticks.readings.size() >= count; }));
 }
 
 class LinkReaderThreadTest : public ::testing::Test {
@@ -338,7 +337,7 @@ TEST_F(LinkReaderThreadTest, PortOperationsRunAfterTheReadingInFlight) {
   reader.Open("COM3:9600,N,8,1", [&opened](bool ok) { opened = ok; });
   EXPECT_EQ(driver.calls.size(), before + 49);  // the link is still held
   gate.ReleaseIfHeld();
-  while (!opened) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  ASSERT_TRUE(test::WaitUntil([&opened] { return opened.has_value(); }));
   EXPECT_TRUE(*opened);
   // The whole reading came first, then the close and the open.
   ASSERT_GT(driver.calls.size(), before + kReadingCalls + 1);
@@ -377,7 +376,7 @@ TEST_F(LinkReaderThreadTest, OnlyTheLastOpenAskedForAnswers) {
     opened = ok;
   });
   gate.ReleaseIfHeld();
-  while (!opened) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  ASSERT_TRUE(test::WaitUntil([&opened] { return opened.has_value(); }));
   EXPECT_EQ(answers, std::vector<std::string>{"COM3"});
   EXPECT_TRUE(reader.PortIsOpen());
 }

@@ -27,6 +27,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/gated_driver.h"
 #include "tests/support/recording_driver.h"
+#include "tests/support/wait.h"
 
 namespace quarn {
 namespace {
@@ -49,9 +50,8 @@ class ThreadedWindow : public ::testing::Test {
     window->show();
     window->overviewPage()->ui().refreshTimer->stop();
     window->xyPage()->ui().sampleTimer->stop();
-    while (!window->overviewPage()->ui().portButtons[1]->isChecked()) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    EXPECT_TRUE(test::WaitUntil(
+        [&window] { return window->overviewPage()->ui().portButtons[1]->isChecked(); }));
     Drain(*window);
     recorder_.calls.clear();
     return window;
@@ -63,7 +63,7 @@ class ThreadedWindow : public ::testing::Test {
     bool served = false;
     const int client = window.Link().AddClient([&served](const LinkReading&) { served = true; });
     window.Link().Request(client);
-    while (!served) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_TRUE(test::WaitUntil([&served] { return served; }));
   }
   // Has the XY page ask for a reading and holds the link in its middle.
   void XyReadingHeld(MainWindow& window) {
@@ -71,11 +71,8 @@ class ThreadedWindow : public ::testing::Test {
     window.xyPage()->RequestReading();
     gate_.reached.acquire();
   }
-  // Qt's Windows event dispatcher can miss the wake-up for a reading posted
-  // from the link's thread (seen under Wine), so the wait looks again now and
-  // then; a minute is a guard against a hang, not a measure of speed.
   static void WaitForCursor(const MainWindow& window) {
-    EXPECT_TRUE(QTest::qWaitFor([&window] { return window.xyPage()->CursorX() >= 0; }, 60'000))
+    EXPECT_TRUE(test::WaitUntil([&window] { return window.xyPage()->CursorX() >= 0; }))
         << "no reading within a minute";
   }
   bool NoPortCallIn(std::size_t from, std::size_t to) const {
@@ -109,9 +106,8 @@ TEST_F(ThreadedWindow, TheWindowShowsBeforeThePortIsOpen) {
   EXPECT_FALSE(window->overviewPage()->ui().portButtons[1]->isChecked());
 
   gate_.ReleaseIfHeld();
-  while (!window->overviewPage()->ui().portButtons[1]->isChecked()) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
+  EXPECT_TRUE(test::WaitUntil(
+      [&window] { return window->overviewPage()->ui().portButtons[1]->isChecked(); }));
   EXPECT_FALSE(window->overviewPage()->ui().portButtons[0]->isChecked());
 }
 
