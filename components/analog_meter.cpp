@@ -65,35 +65,35 @@ void AnalogMeter::SetSpokenRange(double min, double max) {
 }
 
 void AnalogMeter::SetFaceColor(TColor value) {
-  if (Store(faceColor_, value)) PaintNow();
+  if (Store(faceColor_, value)) PropertyChanged();
 }
 
 void AnalogMeter::SetBandColor(TColor value) {
-  if (Store(bandColor_, value)) PaintNow();
+  if (Store(bandColor_, value)) PropertyChanged();
 }
 
 void AnalogMeter::SetNeedleColor(TColor value) {
-  if (Store(needleColor_, value)) PaintNow();
+  if (Store(needleColor_, value)) PropertyChanged();
 }
 
 void AnalogMeter::SetValue(int value) {
-  if (Store(value_, value)) PaintNow();
+  if (Store(value_, value)) PropertyChanged();
 }
 
 void AnalogMeter::SetMax(int value) {
-  if (value > 1 && Store(max_, value)) PaintNow();
+  if (value > 1 && Store(max_, value)) PropertyChanged();
 }
 
 void AnalogMeter::SetMinorTicks(int value) {
-  if (value >= 0 && value <= 10 && Store(minorTicks_, value)) PaintNow();
+  if (value >= 0 && value <= 10 && Store(minorTicks_, value)) PropertyChanged();
 }
 
 void AnalogMeter::SetScale(const QString& value) {
-  if (value.size() > 2 && Store(scale_, value)) PaintNow();
+  if (value.size() > 2 && Store(scale_, value)) PropertyChanged();
 }
 
 void AnalogMeter::SetCaption(const QString& value) {
-  if (Store(caption_, value)) PaintNow();
+  if (Store(caption_, value)) PropertyChanged();
 }
 
 void AnalogMeter::Paint() {

@@ -96,7 +96,7 @@ template <typename T>
 void ChartCore::Store(T& field, T value) {
   if (field == value) return;
   field = value;
-  PaintNow();
+  PropertyChanged();
 }
 
 void ChartCore::StoreRange(double& field, double value) {

@@ -12,7 +12,7 @@ GraphicControl::GraphicControl(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void GraphicControl::PaintNow() {
+void GraphicControl::PropertyChanged() {
   if (batches_ > 0) {
     paintBatched_ = true;
     return;

@@ -22,9 +22,9 @@ class GraphicControl : public QWidget {
   const QImage& Surface() const { return surface_; }
 
   virtual void Paint() = 0;
-  // What a property setter calls: Paint() at once, or at the end of the
-  // PaintBatch that is open.
-  void PaintNow();
+  // What a property setter calls after a change: Paint() at once, or at the
+  // end of the PaintBatch that is open.
+  void PropertyChanged();
   void Invalidate();
   void FlushPaint();
   bool IsDirty() const { return dirty_; }

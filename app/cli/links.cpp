@@ -128,11 +128,14 @@ std::unique_ptr<BoxLink> PortLinks::WithBitbang(std::unique_ptr<LineLink> lines,
   std::unique_ptr<FtdiSyncLink> chip;
   FtdiSyncLink::Locator lookUp;
   if (options_.simulateBitbang) {
-    chip = SimulatedBitbangLink(simulatedPort);
+    simulatedChip_ = std::make_unique<SimulatedFtdiChip>(
+        *simulatedBox_, SimulatedFtdiOptions{.usbDelayUs = options_.latencyUs.value_or(0),
+                                             .boxPort = simulatedPort});
     SimulatedFtdiChip* simulated = simulatedChip_.get();
     lookUp = [simulated, simulatedPort](const std::string& name) {
       return name == simulatedPort ? simulated->Location() : FtdiLocation{};
     };
+    chip = std::make_unique<FtdiSyncLink>(simulated, lookUp);
   } else {
     const SystemLineDriver* system = system_.get();
     const auto devicePath = [system](const std::string& name) { return system->DevicePath(name); };
@@ -148,16 +151,6 @@ std::unique_ptr<BoxLink> PortLinks::WithBitbang(std::unique_ptr<LineLink> lines,
 
 bool PortLinks::ReadsThroughBitbang(const std::string& port) const {
   return choosing_ != nullptr && choosing_->WayFor(port) == LinkWay::Bitbang;
-}
-
-std::unique_ptr<FtdiSyncLink> PortLinks::SimulatedBitbangLink(const std::string& port) {
-  simulatedChip_ = std::make_unique<SimulatedFtdiChip>(
-      *simulatedBox_,
-      SimulatedFtdiOptions{.usbDelayUs = options_.latencyUs.value_or(0), .boxPort = port});
-  SimulatedFtdiChip* chip = simulatedChip_.get();
-  return std::make_unique<FtdiSyncLink>(chip, [chip, port](const std::string& name) {
-    return name == port ? chip->Location() : FtdiLocation{};
-  });
 }
 
 }  // namespace quarn

@@ -16,7 +16,6 @@ namespace quarn {
 
 class BoxLink;
 class FtdiPort;
-class FtdiSyncLink;
 class LineLink;
 class PortChoosingLink;
 class SimulatedBoxDriver;
@@ -66,7 +65,6 @@ class PortLinks {
   // The simulated chip serves simulatedPort.
   std::unique_ptr<BoxLink> WithBitbang(std::unique_ptr<LineLink> lines,
                                        const std::string& simulatedPort);
-  std::unique_ptr<FtdiSyncLink> SimulatedBitbangLink(const std::string& port);
 
   LinkOptions options_;
   QString settingsFile_;
