@@ -7,11 +7,11 @@
 #include <memory>
 #include <thread>
 
-#include "device/ftdi_sync_link.h"
-#include "device/line_link.h"
+#include "device/ftdi/ftdi_sync_link.h"
 #include "device/port_choosing_link.h"
-#include "device/simulated_box.h"
-#include "device/simulated_ftdi.h"
+#include "device/serial/line_link.h"
+#include "device/simulation/simulated_box.h"
+#include "device/simulation/simulated_ftdi.h"
 
 namespace quarn {
 namespace {

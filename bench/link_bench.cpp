@@ -27,8 +27,8 @@
 #include "app/time_recorder/time_page.h"
 #include "app/window/main_window.h"
 #include "app/xy_recorder/xy_page.h"
-#include "device/line_link.h"
-#include "device/simulated_box.h"
+#include "device/serial/line_link.h"
+#include "device/simulation/simulated_box.h"
 
 namespace quarn {
 namespace {

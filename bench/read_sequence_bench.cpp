@@ -4,11 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "device/adapter.h"
-#include "device/line_link.h"
-#include "device/port.h"
-#include "device/read_cycle.h"
-#include "device/simulated_box.h"
+#include "device/adapters/adapter.h"
+#include "device/serial/line_link.h"
+#include "device/serial/port.h"
+#include "device/serial/read_cycle.h"
+#include "device/simulation/simulated_box.h"
 
 namespace quarn {
 namespace {

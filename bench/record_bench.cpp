@@ -25,8 +25,8 @@
 
 #include "app/cli/record.h"
 #include "app/cli/record_output.h"
-#include "device/line_link.h"
-#include "device/simulated_box.h"
+#include "device/serial/line_link.h"
+#include "device/simulation/simulated_box.h"
 
 namespace quarn {
 namespace {

@@ -17,8 +17,8 @@
 #include "app/window/main_window.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
-#include "device/line_link.h"
-#include "device/simulated_box.h"
+#include "device/serial/line_link.h"
+#include "device/simulation/simulated_box.h"
 #include "tests/support/fake_clock.h"
 
 namespace quarn {

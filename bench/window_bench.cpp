@@ -14,8 +14,8 @@
 #include "app/window/main_window.h"
 #include "components/analog_meter.h"
 #include "device/clock.h"
-#include "device/line_link.h"
-#include "device/simulated_box.h"
+#include "device/serial/line_link.h"
+#include "device/simulation/simulated_box.h"
 #include "tests/support/fake_clock.h"
 
 namespace {

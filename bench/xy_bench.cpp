@@ -12,8 +12,8 @@
 #include "app/xy_recorder/xy_page.h"
 #include "app/xy_recorder/xy_store.h"
 #include "components/chart.h"
-#include "device/line_link.h"
-#include "device/simulated_box.h"
+#include "device/serial/line_link.h"
+#include "device/simulation/simulated_box.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "device/line_driver.h"
+#include "device/link_status.h"
 #include "device/sample.h"
 
 namespace quarn {

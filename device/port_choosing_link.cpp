@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "device/port.h"
+#include "device/serial/port.h"
 
 namespace quarn {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "device/box_link.h"
-#include "device/ftdi_sync_link.h"
-#include "device/line_link.h"
+#include "device/ftdi/ftdi_sync_link.h"
+#include "device/serial/line_link.h"
 
 namespace quarn {
 

@@ -10,9 +10,9 @@
 
 #include "app/cli/port_options.h"
 #include "app/cli/shown_text.h"
-#include "device/adapter.h"
+#include "device/adapters/adapter.h"
 #ifdef _WIN32
-#include "device/win32_line_driver.h"
+#include "device/serial/win32_line_driver.h"
 #endif
 
 namespace quarn {

@@ -14,7 +14,7 @@
 #include "app/cli/read_support.h"
 #include "device/box_link.h"
 #include "device/clock.h"
-#include "device/ftdi_sync_link.h"
+#include "device/ftdi/ftdi_sync_link.h"
 
 namespace quarn {
 

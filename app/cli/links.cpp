@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "app/window/settings.h"
-#include "device/ftdi_port.h"
-#include "device/ftdi_sync_link.h"
-#include "device/line_link.h"
+#include "device/ftdi/ftdi_port.h"
+#include "device/ftdi/ftdi_sync_link.h"
 #include "device/port_choosing_link.h"
-#include "device/simulated_box.h"
-#include "device/simulated_ftdi.h"
+#include "device/serial/line_link.h"
+#include "device/simulation/simulated_box.h"
+#include "device/simulation/simulated_ftdi.h"
 
 namespace quarn {
 

@@ -9,8 +9,8 @@
 
 #include "app/cli/link_options.h"
 #include "app/cli/port_plan.h"
-#include "device/adapter.h"
-#include "device/system_line_driver.h"
+#include "device/adapters/adapter.h"
+#include "device/serial/system_line_driver.h"
 
 namespace quarn {
 

@@ -6,7 +6,7 @@
 #include "app/cli/shown_text.h"
 #include "device/whole_number.h"
 #ifdef _WIN32
-#include "device/win32_line_driver.h"
+#include "device/serial/win32_line_driver.h"
 #endif
 
 namespace quarn {

@@ -5,7 +5,7 @@
 #include "app/cli/shown_text.h"
 #include "app/window/settings.h"
 #ifdef _WIN32
-#include "device/win32_adapter.h"
+#include "device/adapters/win32_adapter.h"
 #endif
 
 namespace quarn {

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "app/cli/link_options.h"
-#include "device/adapter.h"
+#include "device/adapters/adapter.h"
 
 namespace quarn {
 

@@ -8,7 +8,7 @@
 #include <QEvent>
 
 #include "device/clock.h"
-#include "device/port.h"
+#include "device/serial/port.h"
 
 namespace quarn {
 

@@ -36,8 +36,8 @@
 #include "components/chart.h"
 #include "components/shape.h"
 #include "device/clock.h"
-#include "device/line_link.h"
-#include "device/simulated_box.h"
+#include "device/serial/line_link.h"
+#include "device/simulation/simulated_box.h"
 #include "tests/support/fake_clock.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "device/clock.h"
-#include "device/line_link.h"
+#include "device/serial/line_link.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/gated_driver.h"
 #include "tests/support/scripted_driver.h"

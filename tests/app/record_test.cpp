@@ -26,9 +26,9 @@
 
 #include "app/cli/cli.h"
 #include "app/cli/record_output.h"
-#include "device/adapter.h"
-#include "device/line_link.h"
-#include "device/simulated_box.h"
+#include "device/adapters/adapter.h"
+#include "device/serial/line_link.h"
+#include "device/simulation/simulated_box.h"
 #include "tests/app/run_quarn610.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/in_child.h"

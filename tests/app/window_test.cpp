@@ -31,10 +31,10 @@
 #include "components/analog_meter.h"
 #include "components/chart.h"
 #include "components/shape.h"
-#include "device/adapter.h"
+#include "device/adapters/adapter.h"
 #include "device/clock.h"
-#include "device/line_link.h"
-#include "device/simulated_box.h"
+#include "device/serial/line_link.h"
+#include "device/simulation/simulated_box.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_driver.h"
 

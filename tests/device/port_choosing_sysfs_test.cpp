@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "device/adapter.h"
+#include "device/adapters/adapter.h"
 #include "device/port_choosing_link.h"
-#include "tests/device/fake_sysfs.h"
+#include "tests/device/adapters/fake_sysfs.h"
 #include "tests/device/port_choosing_fixture.h"
 
 namespace quarn {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <mutex>
 
-#include "device/line_driver.h"
+#include "device/serial/line_driver.h"
 
 namespace quarn::test {
 

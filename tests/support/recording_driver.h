@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "device/line_driver.h"
+#include "device/serial/line_driver.h"
 
 namespace quarn::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "device/line_driver.h"
+#include "device/serial/line_driver.h"
 #include "tests/support/fake_clock.h"
 
 namespace quarn::test {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "device/clock.h"
-#include "device/line_driver.h"
+#include "device/serial/line_driver.h"
 
 namespace quarn::test {
 

@@ -35,7 +35,7 @@
 #include <set>
 #include <string>
 
-#include "device/simulated_box.h"
+#include "device/simulation/simulated_box.h"
 
 namespace {
 
