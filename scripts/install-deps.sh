@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libftdi1-dev
   fonts-liberation2 fontconfig
-  xvfb xauth
+  xvfb xauth ccache
   locales
   desktop-file-utils
   scdoc mandoc bash-completion
