@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libftdi1-dev
+  umockdev libumockdev-dev
   fonts-liberation2 fontconfig
   xvfb xauth ccache
   locales
