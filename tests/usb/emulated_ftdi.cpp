@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "device/clock.h"
 #include "device/ftdi/ftdi_stream.h"
@@ -149,6 +152,12 @@ class EmulatedFtdi::Impl {
   ~Impl() {
     {
       const std::lock_guard lock(mutex_);
+      stopping_ = true;
+      rebound_.notify_all();
+    }
+    if (rebind_.joinable()) rebind_.join();
+    {
+      const std::lock_guard lock(mutex_);
       chip_.Close();
       if (ttyHandle_ > 0) box_.Close(ttyHandle_);
     }
@@ -207,6 +216,11 @@ class EmulatedFtdi::Impl {
   bool Bound() const {
     const std::lock_guard lock(mutex_);
     return bound_;
+  }
+  bool WaitForTty() const {
+    std::unique_lock lock(mutex_);
+    return rebound_.wait_for(lock, std::chrono::seconds(10), [this] { return bound_ || gone_; }) &&
+           bound_;
   }
   int Reattaches() const {
     const std::lock_guard lock(mutex_);
@@ -320,6 +334,18 @@ class EmulatedFtdi::Impl {
     OpenTtyLines();
   }
 
+  void RebindLater() {
+    if (rebind_.joinable()) rebind_.join();
+    rebind_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      // The kernel's probe, not a test's wait: the tty comes back later.
+      rebound_.wait_for(lock, std::chrono::milliseconds(options_.rebindDelayMs),
+                        [this] { return stopping_; });
+      if (!gone_ && !claimed_ && !bound_) BindTty();
+      rebound_.notify_all();
+    });
+  }
+
   void UnbindTty() {
     const fs::path sys = fs::path(root_) / "sys";
     const fs::path iface = sys / InterfacePath().substr(1);
@@ -428,7 +454,7 @@ class EmulatedFtdi::Impl {
           if (box && claimed_) return Finish(client, EBUSY);
           if (box && !bound_) {
             ++reattaches_;
-            BindTty();
+            RebindLater();
           }
           return Finish(client, 0);
         }
@@ -717,6 +743,9 @@ class EmulatedFtdi::Impl {
   std::string devicePath_;
 
   mutable std::mutex mutex_;
+  mutable std::condition_variable rebound_;
+  std::thread rebind_;
+  bool stopping_ = false;
   int address_;
   bool gone_ = false;
   bool nodesRemoved_ = false;
@@ -776,6 +805,9 @@ UsbCounts EmulatedFtdi::Counts() const {
 }
 void EmulatedFtdi::ClearCounts() {
   impl_->ClearCounts();
+}
+bool EmulatedFtdi::WaitForTty() const {
+  return impl_->WaitForTty();
 }
 bool EmulatedFtdi::BoundToSerialDriver() const {
   return impl_->Bound();

@@ -21,6 +21,9 @@ struct EmulatedFtdiOptions {
   // What one USB transfer (a URB, or a line call on the tty) adds to the
   // time it takes here; the chip steps at its own rate meanwhile.
   std::uint32_t usbDelayUs = 0;
+  // How long after the interface is given back ftdi_sio's probe (and udev)
+  // take to make the tty again.
+  std::uint32_t rebindDelayMs = 50;
 };
 
 // What went over the bus since the counts were last cleared.
@@ -71,6 +74,9 @@ class EmulatedFtdi {
   void ClearCounts();
   // Whether ftdi_sio holds the interface (and the tty is there).
   bool BoundToSerialDriver() const;
+  // Waits for ftdi_sio to have the interface again after it was given back;
+  // false if it does not come within seconds.
+  bool WaitForTty() const;
   // How often the interface was given back to ftdi_sio.
   int Reattaches() const;
   // Whether the chip was asked for more than its FIFOs hold.

@@ -138,9 +138,22 @@ TEST_F(FtdiUsb, ReadsExactlyThroughBitbang) {
     EXPECT_EQ(RawReadings(run.out), AsVector(readings)) << run.out << run.err;
     EXPECT_GT(chip.Counts().bulkOut, 0);
     EXPECT_FALSE(chip.Hung());
-    EXPECT_TRUE(chip.BoundToSerialDriver());
+    EXPECT_TRUE(chip.WaitForTty());
     EXPECT_EQ(chip.Reattaches(), 1);
   }
+}
+
+// The doctor reads through bit-bang, gives the chip back and reads through
+// the tty, whose node comes back only once ftdi_sio has probed the
+// interface again.
+TEST_F(FtdiUsb, DoctorComparesBitbangWithLineCalls) {
+  EmulatedFtdi chip({.readings = {100, 200, 300, 400, 500, 600}});
+  const ProgramRun run = RunQuarn610(chip, PortArgs(chip, {"doctor", "--bitbang"}));
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("USB:      0403:6001 \"FT232R USB UART\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Bit-bang: 20 readings each way"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("largest difference 0 (raw)"), std::string::npos) << run.out;
+  EXPECT_TRUE(chip.WaitForTty());
 }
 
 }  // namespace
