@@ -121,6 +121,10 @@ int BaudOfDivisor(unsigned value, unsigned index, bool hiSpeed) {
   return eighths > 0 ? static_cast<int>(static_cast<std::int64_t>(base) * 8 / eighths) : 0;
 }
 
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path) << text;
+}
+
 }  // namespace
 
 class EmulatedFtdi::Impl {
@@ -183,9 +187,9 @@ class EmulatedFtdi::Impl {
     chip_.Unplug();
   }
 
-  void UnplugAfterUrbs(int urbs) {
+  void UnplugAtWrite(int writes) {
     const std::lock_guard lock(mutex_);
-    unplugAfter_ = urbs;
+    unplugAtWrite_ = writes;
   }
 
   void RemoveNodes() {
@@ -197,12 +201,13 @@ class EmulatedFtdi::Impl {
     const std::lock_guard lock(mutex_);
     if (!gone_) return;
     RemoveNodesLocked();
+    chip_.Close();
     chip_.Plug();
     gone_ = false;
     claimed_ = false;
     bitbang_ = false;
     ++address_;
-    AddDevice();
+    Replug();
   }
 
   UsbCounts Counts() const {
@@ -365,12 +370,37 @@ class EmulatedFtdi::Impl {
     ttyHandle_ = box_.Open("COM1", &why);
   }
 
+  // The device leaves sysfs and /dev. Its entries are moved aside, not
+  // removed: the testbed cannot make its tty again.
   void RemoveNodesLocked() {
     if (nodesRemoved_) return;
+    if (bound_) UnbindTty();
     std::error_code ec;
     fs::remove(fs::path(root_) / UsbNode().substr(1), ec);
-    fs::remove_all(fs::path(root_) / "sys" / devicePath_.substr(1), ec);
+    const fs::path device = fs::path(root_) / "sys" / devicePath_.substr(1);
+    fs::rename(device, device.parent_path() / (".unplugged-" + DeviceName()), ec);
+    umockdev_testbed_detach_ioctl(testbed_, UsbNode().c_str(), nullptr);
     nodesRemoved_ = true;
+  }
+
+  // The same device at the next address: sysfs and its node again.
+  void Replug() {
+    std::error_code ec;
+    const fs::path device = fs::path(root_) / "sys" / devicePath_.substr(1);
+    fs::rename(device.parent_path() / (".unplugged-" + DeviceName()), device, ec);
+    WriteFile(device / "devnum", std::to_string(address_) + "\n");
+    std::ifstream in(device / "uevent");
+    std::string uevent;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("DEVNUM=", 0) == 0) line = "DEVNUM=" + Three(address_);
+      if (line.rfind("DEVNAME=", 0) == 0) line = "DEVNAME=" + UsbNode();
+      uevent += line + "\n";
+    }
+    WriteFile(device / "uevent", uevent);
+    WriteFile(fs::path(root_) / UsbNode().substr(1), "");
+    umockdev_testbed_attach_ioctl(testbed_, UsbNode().c_str(), usb_, nullptr);
+    nodesRemoved_ = false;
+    BindTty();
   }
 
   static gboolean OnUsbIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
@@ -407,6 +437,10 @@ class EmulatedFtdi::Impl {
     const std::lock_guard lock(mutex_);
     const unsigned long request = umockdev_ioctl_client_get_request(client);
     UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
+    if (gone_ && request == USBDEVFS_SUBMITURB && unnoticed_ > 0) {
+      --unnoticed_;
+      return Finish(client, Complete(Resolve(arg, 0, sizeof(usbdevfs_urb)), -EPROTO, 0));
+    }
     if (gone_ && request != USBDEVFS_REAPURBNDELAY && request != USBDEVFS_REAPURB) {
       return Finish(client, ENODEV);
     }
@@ -535,6 +569,14 @@ class EmulatedFtdi::Impl {
       const bool in = (urb.endpoint & 0x80) != 0;
       const int channel = ((urb.endpoint & 0x7F) - (in ? 1 : 2)) / 2;
       if (!claimed_ || channel != channel_) return ENOENT;
+      if (!in && unplugAtWrite_ > 0 && --unplugAtWrite_ == 0) {
+        gone_ = true;
+        chip_.Unplug();
+        unnoticed_ = options_.unplugNoticedAfter;
+        if (unnoticed_ == 0) return ENODEV;
+        --unnoticed_;
+        return Complete(urbData, -EPROTO, 0);
+      }
       if (in) {
         ++counts_.bulkIn;
         actual = BulkIn(bytes, urb.buffer_length, &status);
@@ -544,19 +586,17 @@ class EmulatedFtdi::Impl {
         actual = written < 0 ? 0 : written;
         if (written < 0) status = -EPROTO;
       }
-      if (unplugAfter_ > 0 && --unplugAfter_ == 0) {
-        gone_ = true;
-        chip_.Unplug();
-        return ENODEV;
-      }
+
     } else {
       return EINVAL;
     }
-    urb.status = status;
-    urb.actual_length = actual;
-    std::memcpy(urbData->data + offsetof(usbdevfs_urb, status), &urb.status, sizeof urb.status);
-    std::memcpy(urbData->data + offsetof(usbdevfs_urb, actual_length), &urb.actual_length,
-                sizeof urb.actual_length);
+    return Complete(urbData, status, actual);
+  }
+
+  // Gives the URB its outcome, to be reaped.
+  int Complete(UMockdevIoctlData* urbData, int status, int actual) {
+    std::memcpy(urbData->data + offsetof(usbdevfs_urb, status), &status, sizeof status);
+    std::memcpy(urbData->data + offsetof(usbdevfs_urb, actual_length), &actual, sizeof actual);
     completed_.push_back({umockdev_ioctl_data_ref(urbData)});
     return 0;
   }
@@ -755,7 +795,8 @@ class EmulatedFtdi::Impl {
   bool bitbang_ = false;
   int channel_ = 0;
   int latency_ = 16;
-  int unplugAfter_ = 0;
+  int unplugAtWrite_ = 0;
+  int unnoticed_ = 0;  // URBs still failing with a transfer error after an unplug
   int reattaches_ = 0;
   int ttyHandle_ = 0;
   bool exclusive_ = false;
@@ -791,8 +832,8 @@ std::string EmulatedFtdi::UsbNode() const {
 void EmulatedFtdi::Unplug() {
   impl_->Unplug();
 }
-void EmulatedFtdi::UnplugAfterUrbs(int urbs) {
-  impl_->UnplugAfterUrbs(urbs);
+void EmulatedFtdi::UnplugAtWrite(int writes) {
+  impl_->UnplugAtWrite(writes);
 }
 void EmulatedFtdi::RemoveNodes() {
   impl_->RemoveNodes();

@@ -24,6 +24,10 @@ struct EmulatedFtdiOptions {
   // How long after the interface is given back ftdi_sio's probe (and udev)
   // take to make the tty again.
   std::uint32_t rebindDelayMs = 50;
+  // After an unplug, this many URBs still fail with a transfer error
+  // (EPROTO) before the kernel has noticed and every ioctl fails with
+  // ENODEV.
+  int unplugNoticedAfter = 0;
 };
 
 // What went over the bus since the counts were last cleared.
@@ -65,8 +69,9 @@ class EmulatedFtdi {
   // here they stay until RemoveNodes.
   void Unplug();
   void RemoveNodes();
-  // The same, when this many more bulk URBs have been answered.
-  void UnplugAfterUrbs(int urbs);
+  // The same, as the program writes for the writes-th time from now (that
+  // write finds the device gone).
+  void UnplugAtWrite(int writes);
   // Plugged in again at the next address.
   void Plug();
 

@@ -156,5 +156,32 @@ TEST_F(FtdiUsb, DoctorComparesBitbangWithLineCalls) {
   EXPECT_TRUE(chip.WaitForTty());
 }
 
+// Pulled out at any point of the open or of a reading, the adapter is told
+// gone, though its nodes are still there when the program looks (the kernel
+// removes them later), and the same adapter plugged in again (at another
+// address) reads again.
+TEST_F(FtdiUsb, UnplugMidReadingIsGoneAndReplugReadsAgain) {
+  struct Case {
+    int writes;
+    int noticedAfter;
+  };
+  for (const Case c :
+       {Case{1, 0}, Case{2, 0}, Case{3, 0}, Case{8, 0}, Case{20, 0}, Case{3, 2}, Case{20, 3}}) {
+    EmulatedFtdi chip(
+        {.readings = {100, 200, 300, 400, 500, 600}, .unplugNoticedAfter = c.noticedAfter});
+    chip.UnplugAtWrite(c.writes);
+    const ProgramRun gone = RunQuarn610(chip, PortArgs(chip, {"read", "--bitbang"}));
+    EXPECT_EQ(gone.exitCode, 3) << "at write " << c.writes << ", noticed after " << c.noticedAfter
+                                << ": " << gone.out << gone.err;
+    EXPECT_EQ(gone.out, "");
+
+    chip.RemoveNodes();
+    chip.Plug();
+    const ProgramRun again = RunQuarn610(chip, PortArgs(chip, {"read", "--bitbang"}));
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(RawReadings(again.out), (std::vector<int>{100, 200, 300, 400, 500, 600}));
+  }
+}
+
 }  // namespace
 }  // namespace quarn::test
