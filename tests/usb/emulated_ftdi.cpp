@@ -210,6 +210,18 @@ class EmulatedFtdi::Impl {
     Replug();
   }
 
+  void LetOthersIn() {
+    const std::lock_guard lock(mutex_);
+    std::error_code ec;
+    // libusb's udev monitor makes its socket in the testbed's folder.
+    fs::permissions(root_, fs::perms::all | fs::perms::sticky_bit, ec);
+    // The tty is theirs (as for a member of dialout), through its handler's
+    // socket too.
+    fs::permissions(fs::path(root_) / "ioctl" / Tty().substr(1), fs::perms::all, ec);
+    fs::permissions(fs::path(root_) / UsbNode().substr(1),
+                    fs::perms::owner_read | fs::perms::owner_write, ec);
+  }
+
   UsbCounts Counts() const {
     const std::lock_guard lock(mutex_);
     return counts_;
@@ -840,6 +852,9 @@ void EmulatedFtdi::RemoveNodes() {
 }
 void EmulatedFtdi::Plug() {
   impl_->Plug();
+}
+void EmulatedFtdi::LetOthersIn() {
+  impl_->LetOthersIn();
 }
 UsbCounts EmulatedFtdi::Counts() const {
   return impl_->Counts();

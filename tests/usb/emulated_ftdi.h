@@ -75,6 +75,10 @@ class EmulatedFtdi {
   // Plugged in again at the next address.
   void Plug();
 
+  // Lets other users than root into the testbed: they read sysfs, while
+  // the USB device node stays root's alone (as without the udev rule).
+  void LetOthersIn();
+
   UsbCounts Counts() const;
   void ClearCounts();
   // Whether ftdi_sio holds the interface (and the tty is there).

@@ -25,10 +25,12 @@ struct ProgramRun {
   std::string err;
 };
 
-// Runs the program under the testbed and waits for it to end. A program
+// Runs the program under the testbed and waits for it to end; asUser: as
+// an unprivileged user (root opens every node). A program
 // silent for a minute is taken for hung and killed: a guard against a
 // hanging test, not a measure of speed.
-ProgramRun RunQuarn610(const EmulatedFtdi& chip, std::vector<std::string> args) {
+ProgramRun RunQuarn610(const EmulatedFtdi& chip, std::vector<std::string> args,
+                       bool asUser = false) {
   std::vector<std::string> env = chip.PreloadEnvironment();
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -41,6 +43,10 @@ ProgramRun RunQuarn610(const EmulatedFtdi& chip, std::vector<std::string> args) 
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   args.insert(args.begin(), QUARN610_PROGRAM);
+  if (asUser) {
+    args.insert(args.begin(),
+                {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+  }
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -56,8 +62,7 @@ ProgramRun RunQuarn610(const EmulatedFtdi& chip, std::vector<std::string> args) 
   posix_spawn_file_actions_addclose(&actions, outPipe[0]);
   posix_spawn_file_actions_addclose(&actions, errPipe[0]);
   pid_t pid = -1;
-  const int spawned =
-      posix_spawn(&pid, QUARN610_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(outPipe[1]);
   close(errPipe[1]);
@@ -105,6 +110,38 @@ std::vector<int> RawReadings(const std::string& out) {
   return raw;
 }
 
+// The volts of each terminal in what `read` prints.
+std::vector<double> Volts(const std::string& out) {
+  std::vector<double> volts;
+  std::istringstream lines(out);
+  std::string word;
+  int terminal = 0;
+  int raw = 0;
+  double value = 0;
+  while (lines >> word >> terminal >> raw >> value) {
+    volts.push_back(value);
+    lines.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return volts;
+}
+
+// The rows of a CSV recording, without the time column.
+std::vector<std::vector<double>> RecordedVolts(const std::string& csv) {
+  std::vector<std::vector<double>> rows;
+  std::istringstream lines(csv);
+  std::string line;
+  std::getline(lines, line);  // the header
+  while (std::getline(lines, line)) {
+    std::vector<double> row;
+    std::istringstream fields(line);
+    std::string field;
+    std::getline(fields, field, ',');
+    while (std::getline(fields, field, ',')) row.push_back(std::stod(field));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 std::vector<int> AsVector(const std::array<int, 6>& readings) {
   return {readings.begin(), readings.end()};
 }
@@ -143,11 +180,49 @@ TEST_F(FtdiUsb, ReadsExactlyThroughBitbang) {
   }
 }
 
-// The doctor reads through bit-bang, gives the chip back and reads through
-// the tty, whose node comes back only once ftdi_sio has probed the
-// interface again.
+// A recording at the default 20 ms interval through bit-bang: every
+// sample exact.
+TEST_F(FtdiUsb, RecordsEverySampleExactlyThroughBitbang) {
+  EmulatedFtdi chip({.readings = {1, 1022, 512, 511, 341, 682}});
+  const ProgramRun read = RunQuarn610(chip, PortArgs(chip, {"read", "--bitbang"}));
+  ASSERT_EQ(read.exitCode, 0) << read.err;
+  const std::vector<double> expected = Volts(read.out);
+  ASSERT_EQ(expected.size(), 6u) << read.out;
+  ASSERT_TRUE(chip.WaitForTty());
+
+  constexpr int kSamples = 50;
+  const ProgramRun run =
+      RunQuarn610(chip, PortArgs(chip, {"record", "--bitbang", "--interval", "20", "--count",
+                                        std::to_string(kSamples), "--format", "csv"}));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const auto rows = RecordedVolts(run.out);
+  EXPECT_EQ(rows.size(), static_cast<std::size_t>(kSamples)) << run.out;
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], expected) << "sample " << i;
+  EXPECT_FALSE(chip.Hung());
+}
+
+// A USB device node the user may not open: the rule that opens it.
+TEST_F(FtdiUsb, RefusedNodeTellsTheUdevRule) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+  EmulatedFtdi chip({.readings = {100, 200, 300, 400, 500, 600}});
+  chip.LetOthersIn();
+  const ProgramRun run = RunQuarn610(chip, PortArgs(chip, {"read", "--bitbang"}), true);
+  EXPECT_EQ(run.exitCode, 5) << run.out << run.err;
+  EXPECT_NE(run.err.find("60-quarn610-ftdi.rules"), std::string::npos) << run.err;
+  EXPECT_EQ(chip.Counts().bulkOut, 0);
+  EXPECT_TRUE(chip.BoundToSerialDriver());
+}
+
+// The doctor tells bit-bang is there; with --bitbang it reads through it, gives the chip back and
+// reads through the tty, whose node comes back only once ftdi_sio has probed the interface again.
 TEST_F(FtdiUsb, DoctorComparesBitbangWithLineCalls) {
   EmulatedFtdi chip({.readings = {100, 200, 300, 400, 500, 600}});
+  const ProgramRun lines = RunQuarn610(chip, PortArgs(chip, {"doctor"}));
+  EXPECT_EQ(lines.exitCode, 0) << lines.out << lines.err;
+  EXPECT_NE(lines.out.find("Bit-bang: available"), std::string::npos) << lines.out;
+  EXPECT_NE(lines.out.find("Driver:   ftdi_sio"), std::string::npos) << lines.out;
+  EXPECT_EQ(chip.Counts().bulkOut, 0);
+
   const ProgramRun run = RunQuarn610(chip, PortArgs(chip, {"doctor", "--bitbang"}));
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("USB:      0403:6001 \"FT232R USB UART\""), std::string::npos) << run.out;
