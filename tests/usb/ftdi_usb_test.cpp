@@ -96,33 +96,25 @@ ProgramRun RunQuarn610(const EmulatedFtdi& chip, std::vector<std::string> args,
   return run;
 }
 
-// The raw readings of terminals 2..7 in what `read` prints.
-std::vector<int> RawReadings(const std::string& out) {
+// Terminals 2..7 as `read` prints them: raw readings and volts.
+struct Printed {
   std::vector<int> raw;
-  std::istringstream lines(out);
-  std::string word;
-  int terminal = 0;
-  int value = 0;
-  while (lines >> word >> terminal >> value) {
-    raw.push_back(value);
-    lines.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-  }
-  return raw;
-}
-
-// The volts of each terminal in what `read` prints.
-std::vector<double> Volts(const std::string& out) {
   std::vector<double> volts;
+};
+
+Printed ReadOutput(const std::string& out) {
+  Printed printed;
   std::istringstream lines(out);
   std::string word;
   int terminal = 0;
   int raw = 0;
-  double value = 0;
-  while (lines >> word >> terminal >> raw >> value) {
-    volts.push_back(value);
+  double volts = 0;
+  while (lines >> word >> terminal >> raw >> volts) {
+    printed.raw.push_back(raw);
+    printed.volts.push_back(volts);
     lines.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
   }
-  return volts;
+  return printed;
 }
 
 // The rows of a CSV recording, without the time column.
@@ -172,7 +164,7 @@ TEST_F(FtdiUsb, ReadsExactlyThroughBitbang) {
     EmulatedFtdi chip({.readings = readings});
     const ProgramRun run = RunQuarn610(chip, PortArgs(chip, {"read", "--bitbang"}));
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(RawReadings(run.out), AsVector(readings)) << run.out << run.err;
+    EXPECT_EQ(ReadOutput(run.out).raw, AsVector(readings)) << run.out << run.err;
     EXPECT_GT(chip.Counts().bulkOut, 0);
     EXPECT_FALSE(chip.Hung());
     EXPECT_TRUE(chip.WaitForTty());
@@ -186,7 +178,7 @@ TEST_F(FtdiUsb, RecordsEverySampleExactlyThroughBitbang) {
   EmulatedFtdi chip({.readings = {1, 1022, 512, 511, 341, 682}});
   const ProgramRun read = RunQuarn610(chip, PortArgs(chip, {"read", "--bitbang"}));
   ASSERT_EQ(read.exitCode, 0) << read.err;
-  const std::vector<double> expected = Volts(read.out);
+  const std::vector<double> expected = ReadOutput(read.out).volts;
   ASSERT_EQ(expected.size(), 6u) << read.out;
   ASSERT_TRUE(chip.WaitForTty());
 
@@ -254,7 +246,7 @@ TEST_F(FtdiUsb, UnplugMidReadingIsGoneAndReplugReadsAgain) {
     chip.Plug();
     const ProgramRun again = RunQuarn610(chip, PortArgs(chip, {"read", "--bitbang"}));
     EXPECT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_EQ(RawReadings(again.out), (std::vector<int>{100, 200, 300, 400, 500, 600}));
+    EXPECT_EQ(ReadOutput(again.out).raw, (std::vector<int>{100, 200, 300, 400, 500, 600}));
   }
 }
 
