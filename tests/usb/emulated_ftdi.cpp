@@ -258,7 +258,9 @@ class EmulatedFtdi::Impl {
     std::snprintf(node, sizeof node, "/dev/bus/usb/%03d/%03d", 1, address);
     return node;
   }
-  std::string TtyName() const { return "ttyUSB0"; }
+  // ftdi_sio numbers the ttys of a chip's channels from 0; only the box's
+  // channel has its tty here.
+  std::string TtyName() const { return "ttyUSB" + std::to_string(shape_.boxChannel); }
   std::string DeviceName() const { return std::to_string(options_.bus) + "-1"; }
 
   // The USB device, its interfaces (ftdi_sio on the box's channel) and the
@@ -338,10 +340,11 @@ class EmulatedFtdi::Impl {
       umockdev_testbed_add_from_string(testbed_, portText.c_str(), nullptr);
       fs::create_directory_symlink(drivers, port / "driver", ec);
       umockdev_testbed_attach_ioctl(testbed_, Tty().c_str(), tty_, nullptr);
-      const std::string ttyText =
-          "P: " + InterfacePath() + "/" + TtyName() + "/tty/" + TtyName() + "\nN: " + TtyName() +
-          "\nE: SUBSYSTEM=tty\nE: MAJOR=188\nE: MINOR=0\nE: DEVNAME=" + Tty() +
-          "\nA: dev=188:0\\n\n";
+      const std::string minor = std::to_string(shape_.boxChannel);
+      const std::string ttyText = "P: " + InterfacePath() + "/" + TtyName() + "/tty/" + TtyName() +
+                                  "\nN: " + TtyName() +
+                                  "\nE: SUBSYSTEM=tty\nE: MAJOR=188\nE: MINOR=" + minor +
+                                  "\nE: DEVNAME=" + Tty() + "\nA: dev=188:" + minor + "\\n\n";
       umockdev_testbed_add_from_string(testbed_, ttyText.c_str(), nullptr);
       fs::create_directory_symlink("../../../" + TtyName(), port / "tty" / TtyName() / "device",
                                    ec);

@@ -172,6 +172,33 @@ TEST_F(FtdiUsb, ReadsExactlyThroughBitbang) {
   }
 }
 
+// A dual chip: the box on its second channel, whose tty it is, read through
+// that channel's interface and endpoints with their 512-byte packets.
+TEST_F(FtdiUsb, ReadsTheSecondChannelOfAnFt2232H) {
+  EmulatedFtdi chip({.chip = FtdiChip::Ft2232H, .readings = {100, 200, 300, 400, 500, 600}});
+  EXPECT_EQ(chip.Tty(), "/dev/ttyUSB1");
+  const ProgramRun run = RunQuarn610(chip, PortArgs(chip, {"read", "--bitbang"}));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadOutput(run.out).raw, (std::vector<int>{100, 200, 300, 400, 500, 600}))
+      << run.out << run.err;
+  EXPECT_GT(chip.Counts().bulkIn, 0);
+  EXPECT_FALSE(chip.Hung());
+  EXPECT_TRUE(chip.WaitForTty());
+}
+
+// An FT230X has no DTR in bit-bang mode: refused before the chip is
+// touched, and left to ftdi_sio.
+TEST_F(FtdiUsb, RefusesAnFt230X) {
+  EmulatedFtdi chip({.chip = FtdiChip::Ft230X});
+  const ProgramRun run = RunQuarn610(chip, PortArgs(chip, {"read", "--bitbang"}));
+  EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
+  EXPECT_NE(run.err.find("FT230X"), std::string::npos) << run.err;
+  const UsbCounts counts = chip.Counts();
+  EXPECT_EQ(counts.control + counts.bulkOut + counts.bulkIn, 0);
+  EXPECT_TRUE(chip.BoundToSerialDriver());
+  EXPECT_EQ(chip.Reattaches(), 0);
+}
+
 // A recording at the default 20 ms interval through bit-bang: every
 // sample exact.
 TEST_F(FtdiUsb, RecordsEverySampleExactlyThroughBitbang) {
