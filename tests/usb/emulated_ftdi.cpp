@@ -597,6 +597,7 @@ class EmulatedFtdi::Impl {
         actual = BulkIn(bytes, urb.buffer_length, &status);
       } else {
         ++counts_.bulkOut;
+        counts_.bulkOutBytes += urb.buffer_length;
         const int written = chip_.Write(bytes, urb.buffer_length);
         actual = written < 0 ? 0 : written;
         if (written < 0) status = -EPROTO;

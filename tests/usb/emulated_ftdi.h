@@ -34,7 +34,8 @@ struct EmulatedFtdiOptions {
 struct UsbCounts {
   int control = 0;  // control transfers (the vendor requests, descriptors)
   int bulkOut = 0;  // bulk URBs to the chip
-  int bulkIn = 0;   // bulk URBs from the chip
+  int bulkOutBytes = 0;
+  int bulkIn = 0;  // bulk URBs from the chip
 };
 
 // An FTDI chip with the box behind its pins, as the kernel shows it: a

@@ -199,6 +199,42 @@ TEST_F(FtdiUsb, RefusesAnFt230X) {
   EXPECT_EQ(chip.Reattaches(), 0);
 }
 
+// Per reading after the open: no control transfer, and as few bulk writes
+// as the chip's write limit allows for the reading's bytes (3 on an FT232R,
+// 1 on an FT2232H); the reads depend on how fast the program asks.
+TEST_F(FtdiUsb, CountsTheTransfersOfAReading) {
+  struct Case {
+    FtdiChip chip;
+    int writeLimit;
+  };
+  for (const Case c : {Case{FtdiChip::Ft232R, 64}, Case{FtdiChip::Ft2232H, 512}}) {
+    UsbCounts counts[2];
+    constexpr int kFewer = 5;
+    constexpr int kMore = 15;
+    for (int i = 0; i < 2; ++i) {
+      EmulatedFtdi chip({.chip = c.chip, .readings = {1, 1022, 512, 511, 341, 682}});
+      const ProgramRun run =
+          RunQuarn610(chip, PortArgs(chip, {"record", "--bitbang", "--count",
+                                            std::to_string(i == 0 ? kFewer : kMore)}));
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      counts[i] = chip.Counts();
+    }
+    constexpr int kReadings = kMore - kFewer;
+    const int control = counts[1].control - counts[0].control;
+    const int writes = counts[1].bulkOut - counts[0].bulkOut;
+    const int reads = counts[1].bulkIn - counts[0].bulkIn;
+    const int bytes = counts[1].bulkOutBytes - counts[0].bulkOutBytes;
+    EXPECT_EQ(control, 0);
+    ASSERT_EQ(bytes % kReadings, 0);
+    const int perReading = bytes / kReadings;
+    EXPECT_EQ(writes, kReadings * ((perReading + c.writeLimit - 1) / c.writeLimit))
+        << perReading << " bytes a reading";
+    std::printf("%s: a reading is %d bytes in %.1f bulk writes and %.1f bulk reads\n",
+                c.chip == FtdiChip::Ft232R ? "FT232R" : "FT2232H", perReading,
+                static_cast<double>(writes) / kReadings, static_cast<double>(reads) / kReadings);
+  }
+}
+
 // A recording at the default 20 ms interval through bit-bang: every
 // sample exact.
 TEST_F(FtdiUsb, RecordsEverySampleExactlyThroughBitbang) {
