@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::uint32_t kUsbRoundTripUs = 1000;
 
-std::vector<std::string> PortArgs(const EmulatedFtdi& chip, std::vector<std::string> command) {
-  command.insert(command.end(), {"--port", "COM2=" + chip.Tty(), "COM2"});
-  return command;
-}
-
 // doctor --bitbang: 20 readings through line calls, then 20 through
 // bit-bang, each timed by the program.
 void DoctorReadings(benchmark::State& state, FtdiChip kind) {

@@ -55,11 +55,6 @@ std::vector<int> AsVector(const std::array<int, 6>& readings) {
   return {readings.begin(), readings.end()};
 }
 
-std::vector<std::string> PortArgs(const EmulatedFtdi& chip, std::vector<std::string> command) {
-  command.insert(command.end(), {"--port", "COM2=" + chip.Tty(), "COM2"});
-  return command;
-}
-
 class FtdiUsb : public ::testing::Test {
  protected:
   void SetUp() override {

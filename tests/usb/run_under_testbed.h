@@ -93,4 +93,11 @@ inline ProgramRun RunQuarn610(const EmulatedFtdi& chip, std::vector<std::string>
   return run;
 }
 
+// The command's words and COM2 mapped to the chip's tty.
+inline std::vector<std::string> PortArgs(const EmulatedFtdi& chip,
+                                         std::vector<std::string> command) {
+  command.insert(command.end(), {"--port", "COM2=" + chip.Tty(), "COM2"});
+  return command;
+}
+
 }  // namespace quarn::test
