@@ -170,7 +170,9 @@ TEST_F(FtdiUsb, RecordsEverySampleExactlyThroughBitbang) {
 
 // A USB device node the user may not open: the rule that opens it.
 TEST_F(FtdiUsb, RefusedNodeTellsTheUdevRule) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
+    GTEST_SKIP() << "needs root and setpriv to run the program as another user";
+  }
   EmulatedFtdi chip({.readings = {100, 200, 300, 400, 500, 600}});
   chip.LetOthersIn();
   const ProgramRun run = RunQuarn610(chip, PortArgs(chip, {"read", "--bitbang"}), true);
