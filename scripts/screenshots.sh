@@ -52,6 +52,20 @@ look_in_window chart-menu time-recording
 xdotool key Escape
 xdotool mousemove $((left + 210)) $((top + 12)) click 1 mousemove 0 0
 look_in_window xy-page
+kill $program
+wait $program 2>/dev/null || true
+
+# The English pages, from the program started in English; its tabs are
+# narrower: "Time chart" and "XY chart".
+build/quarn610 --simulate=100,300,512,700,900,1023 --settings "$tmp/QUARN610.INI" --language en &
+program=$!
+where=$(look overview-en)
+echo "$where"
+read -r left top <<<"$(sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/' <<<"$where")"
+xdotool mousemove $((left + 110)) $((top + 12)) click 1 mousemove 0 0
+look_in_window time-page-en
+xdotool mousemove $((left + 180)) $((top + 12)) click 1 mousemove 0 0
+look_in_window xy-page-en
 EOF
 xvfb-run -a -s "-screen 0 1024x768x24" bash "$tmp/on-screen.sh" "$tmp"
 echo "docs/images/ is up to date; look at the pictures before committing them"
