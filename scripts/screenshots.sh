@@ -23,10 +23,13 @@ trap 'rm -rf "$tmp"' EXIT
 export XDG_RUNTIME_DIR=$tmp  # private to this run, as Qt wants it
 
 QT_QPA_PLATFORM=offscreen build/tests/docs/render_pictures docs/images
+# The German program shows Qt's own texts in German where the system has
+# them (the chart menu's "Strg+S"); the screen is compared with those.
+QT_QPA_PLATFORM=offscreen build/tests/docs/render_pictures --qt-german "$tmp/shown" >/dev/null
 cat >"$tmp/on-screen.sh" <<'EOF'
 set -euo pipefail
 tmp=$1
-look() { build/tests/docs/render_pictures --on-screen "docs/images/$1.png" 30 ${2:+"docs/images/$2.png"}; }
+look() { build/tests/docs/render_pictures --on-screen "$tmp/shown/$1.png" 30 ${2:+"$tmp/shown/$2.png"}; }
 # Every picture shows where the window is.
 look_in_window() {
   local where
@@ -36,7 +39,8 @@ look_in_window() {
 }
 # The pointer stays off the window: a hovered control looks different.
 xdotool mousemove 0 0
-build/quarn610 --simulate=100,300,512,700,900,1023 --settings "$tmp/QUARN610.INI" &
+# In German whatever this machine's languages are.
+build/quarn610 --simulate=100,300,512,700,900,1023 --settings "$tmp/QUARN610.INI" --language de &
 program=$!
 trap 'kill $program 2>/dev/null || true' EXIT
 where=$(look overview)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include <QMenu>
 #include <QPainter>
@@ -134,7 +135,7 @@ void AddRecordingPictures(MainWindow& window, SimulatedBoxDriver& box, FakeClock
 
 }  // namespace
 
-std::vector<GuidePicture> RenderGuidePictures() {
+std::vector<GuidePicture> RenderGuidePictures(bool qtGerman) {
   SimulatedBoxDriver box(SimulatedBoxDriver::ConstantSignal(kConstantReadings));
   box.SetConversionMs(0);
   // Every reading of the clock moves it on by a millisecond, so the box's
@@ -144,6 +145,8 @@ std::vector<GuidePicture> RenderGuidePictures() {
 
   std::vector<GuidePicture> pictures;
   {
+    std::optional<Translations> german;
+    if (qtGerman) german.emplace(Language::German);
     const QTemporaryDir settings;
     MainWindow window(settings.filePath(QStringLiteral("QUARN610.INI")),
                       std::make_unique<LineLink>(box), LinkMode::Inline);
