@@ -105,6 +105,12 @@ class LibFtdiPort final : public FtdiPort {
   OpenStatus Fail(const char* why, OpenStatus status) {
     error_ = why != nullptr ? why : "";
     fault_ = LineFault::Failed;
+    // The next open starts libusb afresh: its list of devices follows the
+    // system's hot-plug events, which not every system delivers (a container
+    // without udev), and a re-plugged adapter at its new address would never
+    // be found.
+    if (ctx_ != nullptr) ftdi_free(ctx_);
+    ctx_ = nullptr;
     return status;
   }
 

@@ -210,6 +210,11 @@ class EmulatedFtdi::Impl {
     Replug();
   }
 
+  void SetReadings(const std::array<int, 6>& readings) {
+    const std::lock_guard lock(mutex_);
+    box_.SetSignal(SimulatedBoxDriver::ConstantSignal(readings));
+  }
+
   void LetOthersIn() {
     const std::lock_guard lock(mutex_);
     std::error_code ec;
@@ -856,6 +861,9 @@ void EmulatedFtdi::RemoveNodes() {
 }
 void EmulatedFtdi::Plug() {
   impl_->Plug();
+}
+void EmulatedFtdi::SetReadings(const std::array<int, 6>& readings) {
+  impl_->SetReadings(readings);
 }
 void EmulatedFtdi::LetOthersIn() {
   impl_->LetOthersIn();

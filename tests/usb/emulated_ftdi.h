@@ -76,6 +76,9 @@ class EmulatedFtdi {
   // Plugged in again at the next address.
   void Plug();
 
+  // What the box reads from now on.
+  void SetReadings(const std::array<int, 6>& readings);
+
   // Lets other users than root into the testbed: they read sysfs, while
   // the USB device node stays root's alone (as without the udev rule).
   void LetOthersIn();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -22,13 +23,21 @@ struct ProgramRun {
   std::string err;
 };
 
-// Runs the program under the testbed and waits for it to end; asUser: as
-// an unprivileged user (root opens every node). A program
-// silent for a minute is taken for hung and killed: a guard against a
-// hanging test, not a measure of speed.
-inline ProgramRun RunQuarn610(const EmulatedFtdi& chip, std::vector<std::string> args,
-                              bool asUser = false) {
+// A program started under the testbed, with pipes to its stdin, stdout and
+// stderr (-1 where the start failed).
+struct Spawned {
+  pid_t pid = -1;
+  int in = -1;
+  int out = -1;
+  int err = -1;
+};
+
+// Starts argv under the testbed, with the testbed's environment entries and
+// extra before this process's own.
+inline Spawned SpawnUnderTestbed(const EmulatedFtdi& chip, std::vector<std::string> args,
+                                 std::vector<std::string> extra = {}) {
   std::vector<std::string> env = chip.PreloadEnvironment();
+  env.insert(env.end(), extra.begin(), extra.end());
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('=') + 1);
@@ -39,36 +48,54 @@ inline ProgramRun RunQuarn610(const EmulatedFtdi& chip, std::vector<std::string>
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int pipes[3][2];
+  Spawned spawned;
+  for (auto& p : pipes) {
+    if (pipe2(p, O_CLOEXEC) != 0) return spawned;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipes[0][0], 0);
+  posix_spawn_file_actions_adddup2(&actions, pipes[1][1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipes[2][1], 2);
+  pid_t pid = -1;
+  const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipes[0][0]);
+  close(pipes[1][1]);
+  close(pipes[2][1]);
+  if (started != 0) {
+    for (int fd : {pipes[0][1], pipes[1][0], pipes[2][0]}) close(fd);
+    return spawned;
+  }
+  return {pid, pipes[0][1], pipes[1][0], pipes[2][0]};
+}
+
+// Runs the program under the testbed and waits for it to end; asUser: as
+// an unprivileged user (root opens every node). A program
+// silent for a minute is taken for hung and killed: a guard against a
+// hanging test, not a measure of speed.
+inline ProgramRun RunQuarn610(const EmulatedFtdi& chip, std::vector<std::string> args,
+                              bool asUser = false) {
   args.insert(args.begin(), QUARN610_PROGRAM);
   if (asUser) {
     args.insert(args.begin(),
                 {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
   }
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int outPipe[2];
-  int errPipe[2];
   ProgramRun run;
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-  posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-  posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(outPipe[1]);
-  close(errPipe[1]);
-  std::array<pollfd, 2> fds{{{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}}};
+  const Spawned program = SpawnUnderTestbed(chip, std::move(args));
+  if (program.pid < 0) return run;
+  close(program.in);
+  std::array<pollfd, 2> fds{{{program.out, POLLIN, 0}, {program.err, POLLIN, 0}}};
   std::string* texts[2] = {&run.out, &run.err};
-  int open = spawned == 0 ? 2 : 0;
+  int open = 2;
   while (open > 0) {
     if (poll(fds.data(), fds.size(), 60000) <= 0) {
-      kill(pid, SIGKILL);
+      kill(program.pid, SIGKILL);
       run.err += "(killed: no output for a minute)";
       break;
     }
@@ -84,10 +111,10 @@ inline ProgramRun RunQuarn610(const EmulatedFtdi& chip, std::vector<std::string>
       }
     }
   }
-  close(outPipe[0]);
-  close(errPipe[0]);
+  close(program.out);
+  close(program.err);
   int status = 0;
-  if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+  if (waitpid(program.pid, &status, 0) == program.pid && WIFEXITED(status)) {
     run.exitCode = WEXITSTATUS(status);
   }
   return run;
