@@ -44,7 +44,6 @@ class PortChoosingLink final : public BoxLink {
   void PutLinesAtRest() override { InUseLink().PutLinesAtRest(); }
   void ReleaseBreak() override { InUseLink().ReleaseBreak(); }
   void Close() override;
-  LineFault Fault() const override { return InUseLink().Fault(); }
   std::string OpenHint(OpenStatus why) const override { return InUseLink().OpenHint(why); }
   std::optional<LineCallTimes> TimeLineCalls(int samples) override {
     return InUseLink().TimeLineCalls(samples);

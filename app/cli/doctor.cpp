@@ -102,7 +102,7 @@ void DescribeAdapter(const AdapterInfo& adapter, std::ostream& out) {
   out << "Usable:   " << can.usable << "\n";
 }
 
-std::string VerdictOf(int code, LineFault fault, const std::string& description,
+std::string VerdictOf(int code, ReadingStatus status, const std::string& description,
                       const AdapterInfo& adapter) {
   switch (code) {
     case kExitOk:
@@ -111,7 +111,7 @@ std::string VerdictOf(int code, LineFault fault, const std::string& description,
                        "; with an unknown driver, check the readings against a known voltage"
                  : "usable: the box answered on " + description;
     case kExitNotAnswering:
-      return fault == LineFault::NoModemLines
+      return status == ReadingStatus::NoModemLines
                  ? description + " cannot carry the box: it has no modem lines"
                  : "no box answered on " + description;
     case kExitNotSerial:
@@ -127,9 +127,9 @@ int DoctorCommand(BoxLink& link, const std::string& port, const std::string& des
                   const PortPlan& plan, std::ostream& out, std::ostream& err) {
   out << "Port:     " << description << "\n";
   DescribeAdapter(plan.adapter, out);
-  LineFault fault = LineFault::None;
+  ReadingStatus status = ReadingStatus::NoPort;
   const auto finish = [&](int code) {
-    out << "Verdict:  " << VerdictOf(code, fault, description, plan.adapter) << "\n";
+    out << "Verdict:  " << VerdictOf(code, status, description, plan.adapter) << "\n";
     out << "Settings: " << description << ", settle " << plan.settleUs << " µs (" << plan.settleFrom
         << ")\n";
     return code;
@@ -158,8 +158,8 @@ int DoctorCommand(BoxLink& link, const std::string& port, const std::string& des
       << (times ? " (7 read cycles, settle " + std::to_string(plan.settleUs) + " µs)"
                 : std::string(" (7 read cycles in one byte stream)"))
       << "\n";
-  fault = link.Fault();
-  return finish(CheckReading(reading, fault, description, std::nullopt, err));
+  status = reading.status;
+  return finish(CheckReading(reading, description, std::nullopt, err));
 }
 
 namespace {

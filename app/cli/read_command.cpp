@@ -19,8 +19,7 @@ int ReadCommand(BoxLink& link, const std::string& port, const std::string& descr
   if (const int code = OpenForTheBox(link, port, description, err); code != kExitOk) return code;
   const BoxReading reading = link.Read();
   link.ReleaseBreak();  // leave the box unpowered, as closing the window does
-  if (const int code = CheckReading(reading, link.Fault(), description, std::nullopt, err);
-      code != kExitOk) {
+  if (const int code = CheckReading(reading, description, std::nullopt, err); code != kExitOk) {
     return code;
   }
 

@@ -268,7 +268,7 @@ int RecordCommand(BoxLink& link, const std::string& port, const std::string& des
     if (!pacer.WaitUntil(start + static_cast<std::uint32_t>(slot * options.intervalMs))) break;
     const std::uint64_t t = elapsed.Update(pacer.NowMs());
     const BoxReading taken = link.Read();
-    result = CheckReading(taken, taken.fault, description, samples, failure);
+    result = CheckReading(taken, description, samples, failure);
     if (result != kExitOk) break;
     reading = taken.values;
 

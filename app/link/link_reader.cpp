@@ -23,22 +23,6 @@ QEvent::Type OutcomeEvent() {
   return type;
 }
 
-LinkState StateOf(ReadingStatus status) {
-  switch (status) {
-    case ReadingStatus::Answered:
-      return LinkState::Answering;
-    case ReadingStatus::NoPort:
-      return LinkState::NoPort;
-    case ReadingStatus::Gone:
-      return LinkState::Gone;
-    case ReadingStatus::Silent:
-    case ReadingStatus::LineFailed:
-      break;
-  }
-  // A failed line call makes a reading worthless as a silent box does.
-  return LinkState::Silent;
-}
-
 }  // namespace
 
 LinkReader::LinkReader(std::unique_ptr<BoxLink> link, LinkMode mode, QObject* parent)
@@ -182,29 +166,27 @@ void LinkReader::ServeOne() {
 LinkReading LinkReader::Take() {
   LinkReading reading;
   if (side_.state == LinkState::Gone && !TryReopen()) {
-    reading.state = LinkState::Gone;
+    reading.status = ReadingStatus::Gone;
     reading.completedMs = TimeGetTime();
     return reading;
   }
   if (side_.state == LinkState::Silent) {
     const std::uint32_t now = TimeGetTime();
     if (now - side_.lastReadingMs < kRetryMs) {
-      reading.state = LinkState::Silent;
+      reading.status = ReadingStatus::Silent;
       reading.completedMs = now;
       return reading;
     }
   }
 
-  const BoxReading box = link_->Read();
+  static_cast<BoxReading&>(reading) = link_->Read();
   reading.completedMs = TimeGetTime();
   side_.lastReadingMs = reading.completedMs;
-  reading.state = StateOf(box.status);
-  if (reading.state == LinkState::Gone) {
+  if (reading.State() == LinkState::Gone) {
     Lose(reading.completedMs);
   } else {
-    side_.state = reading.state;
+    side_.state = reading.State();
   }
-  if (reading.HasValues()) reading.values = box.values;
   return reading;
 }
 

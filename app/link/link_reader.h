@@ -20,24 +20,42 @@
 
 namespace quarn {
 
-// How the box answered a reading.
+// What the reader makes of the port after a reading: whether it reads the
+// box at the next request, waits before it does, or looks for the device.
 enum class LinkState {
-  NoPort,     // no port held: the line calls went nowhere and read zeros, as ever
-  Answering,  // the box signalled ready at least once
-  Silent,     // the port is there, but the box never signalled ready (or a line call failed)
+  NoPort,     // no port held: the line calls go nowhere and read nothing
+  Answering,  // the box signalled ready (or is read at the next request)
+  Silent,     // the port is there, but the box did not answer (or a line call failed)
   Gone,       // the port's device vanished; it is looked for once a second
 };
 
-// One finished reading, as every page that asked for it gets it.
-struct LinkReading {
-  Sample values;
+// The one place a reading's verdict becomes the reader's state.
+constexpr LinkState StateOf(ReadingStatus status) {
+  switch (status) {
+    case ReadingStatus::Answered:
+      return LinkState::Answering;
+    case ReadingStatus::NoPort:
+      return LinkState::NoPort;
+    case ReadingStatus::Gone:
+      return LinkState::Gone;
+    case ReadingStatus::Silent:
+    case ReadingStatus::NoModemLines:
+    case ReadingStatus::LineFailed:
+      break;
+  }
+  // A failed line call makes a reading worthless as a silent box does.
+  return LinkState::Silent;
+}
+
+// One finished reading, as every page that asked for it gets it: the link's
+// reading and its verdict, or the reader's where it did not read (a device
+// still gone, a silent box before its next try). Pages show and keep the
+// values only when Answered(): never the zeros read without a port.
+struct LinkReading : BoxReading {
   // The clock (TimeGetTime) when the reading completed.
   std::uint32_t completedMs = 0;
-  LinkState state = LinkState::NoPort;
 
-  // Whether the readings may be shown and kept: never from a box that did
-  // not answer or from a device that is gone.
-  bool HasValues() const { return state == LinkState::Answering || state == LinkState::NoPort; }
+  LinkState State() const { return StateOf(status); }
 };
 
 // Where the line calls happen: on a thread of the reader's own (the program),

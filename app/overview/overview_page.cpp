@@ -237,7 +237,7 @@ void OverviewPage::RequestReading() {
 void OverviewPage::ShowReading(const LinkReading& reading) {
   // Only what the box said: not the zeros of a port closed meanwhile, nor a
   // silent box or a vanished device.
-  if (reading.state != LinkState::Answering) return;
+  if (!reading.Answered()) return;
   const QLocale locale;  // the user's, unless the program set another
   // Terminal by terminal: meter, then label, in reading order.
   for (std::size_t i = 0; i < kTerminals.size(); ++i) {

@@ -217,7 +217,6 @@ bool FtdiSyncLink::Failed(LineFault fault) {
 BoxReading FtdiSyncLink::Failure() const {
   BoxReading reading;
   reading.status = gone_ ? ReadingStatus::Gone : ReadingStatus::LineFailed;
-  reading.fault = gone_ ? LineFault::Gone : fault_;
   return reading;
 }
 

@@ -45,7 +45,6 @@ class FtdiSyncLink final : public BoxLink {
   void ReleaseBreak() override;
   // Gives the chip back to the kernel's serial driver.
   void Close() override;
-  LineFault Fault() const override { return fault_; }
   // The udev rule for a USB device node this user may not open.
   std::string OpenHint(OpenStatus why) const override { return BitbangOpenHint(why); }
 

@@ -44,14 +44,14 @@ BoxReading LineLink::Read() {
   const StatusTally tally = port_.TakeStatusTally();
 
   BoxReading reading;
-  reading.fault = port_.Fault();
+  const LineFault fault = port_.Fault();
   const bool unreadable = tally.reads > 0 && tally.unreadable == tally.reads;
   if (!port_.IsOpen()) {
     reading.status = ReadingStatus::NoPort;
-  } else if (reading.fault == LineFault::Gone || (unreadable && statusSeen_)) {
+  } else if (unreadable && statusSeen_) {
     reading.status = ReadingStatus::Gone;
-  } else if (reading.fault != LineFault::None) {
-    reading.status = ReadingStatus::LineFailed;
+  } else if (fault != LineFault::None) {
+    reading.status = StatusAfter(fault);
   } else {
     reading.status = tally.ready > 0 ? ReadingStatus::Answered : ReadingStatus::Silent;
   }

@@ -28,7 +28,6 @@ class LineLink final : public BoxLink {
   void PutLinesAtRest() override;
   void ReleaseBreak() override;
   void Close() override;
-  LineFault Fault() const override { return port_.Fault(); }
   std::optional<LineCallTimes> TimeLineCalls(int samples) override;
 
   const Port& port() const { return port_; }

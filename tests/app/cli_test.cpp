@@ -159,7 +159,6 @@ TEST_F(CliTest, ABitbangPortWithoutAccessNamesTheUdevRule) {
     void PutLinesAtRest() override {}
     void ReleaseBreak() override {}
     void Close() override {}
-    LineFault Fault() const override { return LineFault::None; }
     std::string OpenHint(OpenStatus why) const override { return BitbangOpenHint(why); }
   };
   Refusing link;
@@ -444,7 +443,6 @@ TEST_F(CliTest, AnAdapterPulledDuringTheReadingGivesNoReadings) {
       {6, 300},    // from the rest state after the open on
       {100, 120},  // after the box has answered, back before the end
       {150, 150},  // one status read
-      {295, 295},  // the break released after the last cycle
   };
   for (const auto& [first, last] : pulls) {
     PulledAdapter adapter(first, last);
@@ -456,10 +454,14 @@ TEST_F(CliTest, AnAdapterPulledDuringTheReadingGivesNoReadings) {
               "quarn610: COM2 (/dev/ttyUSB0) went away during the reading (was the adapter "
               "unplugged?); no readings\n");
   }
-  PulledAdapter later(1000, 2000);
-  std::ostringstream o, e;
-  EXPECT_EQ(ReadOn(later, "COM2", "COM2 (/dev/ttyUSB0)", o, e), kExitOk) << e.str();
-  EXPECT_NE(o.str().find("Klemme 7   700"), std::string::npos) << o.str();
+  // Pulled only as the break is released after a whole reading, or later:
+  // the reading stands.
+  for (const auto& [first, last] : {std::pair{295, 295}, std::pair{1000, 2000}}) {
+    PulledAdapter later(first, last);
+    std::ostringstream o, e;
+    EXPECT_EQ(ReadOn(later, "COM2", "COM2 (/dev/ttyUSB0)", o, e), kExitOk) << e.str();
+    EXPECT_NE(o.str().find("Klemme 7   700"), std::string::npos) << o.str();
+  }
 }
 
 #ifndef _WIN32  // Unix sockets

@@ -346,20 +346,20 @@ TEST_F(XyPageTest, FullRecordingStopsWith8190Points) {
   EXPECT_TRUE(lines[8191].isEmpty());
 }
 
-// Without a port every cycle reads 0: the cursor goes there, and a running
-// recording stores it like any reading.
-TEST_F(XyPageTest, WithoutAPortTheTickReadsZero) {
+// Without a port the cycles read zeros nobody measured: the cursor stays
+// where the box was last seen, and a running recording keeps nothing.
+TEST_F(XyPageTest, WithoutAPortTheCursorStaysAndNothingIsRecorded) {
   window->xyPage()->ui().startButton->click();
   Readings({900, 0, 0, 0, 0, 900});
   Tick();
   link->Close();
   ASSERT_FALSE(window->Link().PortIsOpen());
   Tick();
-  EXPECT_EQ(window->xyPage()->CursorX(), 0.0);
-  EXPECT_EQ(window->xyPage()->CursorY(), 0.0);
-  ASSERT_EQ(window->xyPage()->StoreCount(), 2);
-  EXPECT_EQ(Slot(1, 2), 0);
-  EXPECT_EQ(Slot(1, 7), 0);
+  Tick();
+  EXPECT_EQ(window->xyPage()->CursorX(), 900.0);
+  EXPECT_EQ(window->xyPage()->CursorY(), 900.0);
+  ASSERT_EQ(window->xyPage()->StoreCount(), 1);
+  EXPECT_EQ(Slot(0, 2), 900);
   EXPECT_TRUE(ShowsFreshPicture("xy_no_port"));
 }
 

@@ -150,7 +150,6 @@ class PortChoosingFixture : public ::testing::Test {
       ASSERT_EQ(reading.status, ReadingStatus::Answered);
       EXPECT_EQ(reading.values, Sample{way == LinkWay::Lines ? kLines : chips});
     }
-    EXPECT_EQ(link->Fault(), LineFault::None);
   }
 
   // As the window's reader does with a device that went away: closes, then

@@ -110,7 +110,7 @@ TEST_F(PortChoosingLinkTest, AnUnpluggedChipIsLookedForAgainInBitbangModeAndRead
     ftdi.chip.UnplugAfterSteps(150);  // in the middle of the reading's second cycle
     const BoxReading gone = link->Read();
     EXPECT_EQ(gone.status, ReadingStatus::Gone);
-    EXPECT_EQ(link->Fault(), LineFault::Gone);
+    EXPECT_EQ(link->Read().status, ReadingStatus::Gone) << "until it is closed";
     // Neither the chip nor its tty is there: the port is not to be found,
     // and nothing is held.
     for (int attempt = 0; attempt < 2; ++attempt) {

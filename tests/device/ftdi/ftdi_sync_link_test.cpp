@@ -42,7 +42,6 @@ class FtdiSyncLinkTest : public ::testing::Test {
     const BoxReading reading = link->Read();
     ASSERT_EQ(reading.status, ReadingStatus::Answered);
     EXPECT_EQ(reading.values, SampleOf(values));
-    EXPECT_EQ(reading.fault, LineFault::None);
   }
   // What the box must never see, whatever the test did.
   void ExpectChipKeptWithinItsLimits() {
@@ -176,7 +175,6 @@ TEST_F(FtdiSyncLinkTest, AShortStallStretchesTheReadingALongOneFailsItAndTheBoxS
   const std::uint32_t start = TimeGetTime();
   const BoxReading failed = link->Read();
   EXPECT_EQ(failed.status, ReadingStatus::LineFailed);
-  EXPECT_EQ(failed.fault, LineFault::Failed);
   EXPECT_EQ(failed.values, Sample{});
   EXPECT_LT(TimeGetTime() - start, 2000u) << "gave up only after the stall";
 
@@ -197,7 +195,6 @@ TEST_F(FtdiSyncLinkTest, AnUnpluggedChipIsGoneUntilItIsBackAndIsFoundAgainBySeri
   chip->UnplugAfterSteps(150);  // in the middle of the second cycle
   const BoxReading gone = link->Read();
   EXPECT_EQ(gone.status, ReadingStatus::Gone);
-  EXPECT_EQ(gone.fault, LineFault::Gone);
   EXPECT_EQ(gone.values, Sample{});
   const std::uint64_t transfers = chip->Transfers();
   EXPECT_EQ(link->Read().status, ReadingStatus::Gone);
@@ -339,7 +336,6 @@ TEST_F(FtdiSyncLinkTest, LibFtdiFailuresGiveTheLinksAnswers) {
     (c.writes ? port.writesLeft : port.readsLeft) = 1;
     const BoxReading reading = failing.Read();
     EXPECT_EQ(reading.status, c.status);
-    EXPECT_EQ(reading.fault, c.fault);
     EXPECT_EQ(reading.values, Sample{});
     failing.Close();
   }
