@@ -17,7 +17,7 @@
 #include "app/cli/record.h"
 #include "app/cli/run_window.h"
 #include "app/cli/shown_text.h"
-#include "app/window/settings.h"
+#include "app/settings/settings.h"
 #include "device/box_link.h"
 
 namespace quarn {

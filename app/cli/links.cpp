@@ -3,7 +3,7 @@
 #include <ostream>
 #include <utility>
 
-#include "app/window/settings.h"
+#include "app/settings/settings.h"
 #include "device/ftdi/ftdi_port.h"
 #include "device/ftdi/ftdi_sync_link.h"
 #include "device/port_choosing_link.h"
@@ -14,9 +14,6 @@
 namespace quarn {
 
 namespace {
-
-// The settings key that reads FTDI adapters in synchronous bit-bang mode.
-const QString kBitbangKey = QStringLiteral("Bitbang");
 
 SimulatedBoxDriver::Signal SimulatedSignal(const LinkOptions& options) {
   return options.constantReadings ? SimulatedBoxDriver::ConstantSignal(*options.constantReadings)
@@ -102,8 +99,7 @@ std::unique_ptr<BoxLink> PortLinks::LineLinkToCompare(const std::string& port,
 bool PortLinks::BitbangWanted() const {
   if (options_.simulateBitbang || options_.bitbang) return true;
   // The settings key alone leaves a build without libftdi on the line link.
-  return system_ != nullptr && HaveLibFtdi() &&
-         Settings(settingsFile_).ReadInt(kBitbangKey, 0) == 1;
+  return system_ != nullptr && HaveLibFtdi() && Settings(settingsFile_).Bitbang();
 }
 
 bool PortLinks::RefusesBitbang(const std::string& port, const PortPlan& plan,

@@ -29,7 +29,6 @@
 #include "app/shared/save_file.h"
 #include "app/time_recorder/time_page.h"
 #include "app/window/main_window.h"
-#include "app/window/settings.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
 #include "device/clock.h"
