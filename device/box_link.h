@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "device/box_port.h"
 #include "device/link_status.h"
 #include "device/sample.h"
 
@@ -62,12 +63,12 @@ class BoxLink {
  public:
   virtual ~BoxLink() = default;
 
-  // Opens the port named by the settings text ("COM2", "COM2:9600,N,8,1")
-  // and powers the box up (break on, the power-up pause, DTR and RTS off).
+  // Opens the port with its line settings and settle time and powers the
+  // box up (break on, the power-up pause, DTR and RTS off).
   // Ok, or why the device could not be opened; any held device is closed
   // first. After SettingsRefused the device stays held (IsOpen) without the
   // rest state; NoCts and NoBreak: a port that cannot carry the box.
-  virtual OpenStatus Open(const std::string& settingsText) = 0;
+  virtual OpenStatus Open(const BoxPort& port) = 0;
   virtual bool IsOpen() const = 0;
   // One reading of terminals 2 to 7 and its verdict: Answered only when the
   // box signalled ready during it and no line call failed that makes its

@@ -38,7 +38,7 @@ class PortChoosingLink final : public BoxLink {
                    FtdiSyncLink::Locator lookUp, bool bitbangWanted);
 
   // Closes what is held, then opens the port the way WayFor tells.
-  OpenStatus Open(const std::string& settingsText) override;
+  OpenStatus Open(const BoxPort& port) override;
   bool IsOpen() const override { return InUseLink().IsOpen(); }
   BoxReading Read() override { return InUseLink().Read(); }
   void PutLinesAtRest() override { InUseLink().PutLinesAtRest(); }
@@ -58,8 +58,8 @@ class PortChoosingLink final : public BoxLink {
   // after any other Open.
   const std::string& WhyNotBitbang() const { return whyNot_; }
 
-  // The two links, for settings (LineLink::SetSettleUs), what the chip is,
-  // and for using one directly while this link holds nothing.
+  // The two links, for what the chip is and for using one directly while
+  // this link holds nothing.
   LineLink& Lines() { return *lines_; }
   FtdiSyncLink& Bitbang() { return *bitbang_; }
 

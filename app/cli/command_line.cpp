@@ -11,6 +11,7 @@
 #include "app/cli/port_options.h"
 #include "app/cli/shown_text.h"
 #include "device/adapters/adapter.h"
+#include "device/box_port.h"
 #ifdef _WIN32
 #include "device/serial/win32_line_driver.h"
 #endif
@@ -211,22 +212,21 @@ bool TakeSettle(const QCommandLineParser& parser, const ParserOptions& options, 
 
 // The port a command names after its word: "com2" is COM2.
 bool TakeCommandPort(const QString& given, CommandLine* cl, std::string* error) {
-  const QString name = given.toUpper();
 #ifdef _WIN32
   // Any of the system's ports.
-  const std::optional<int> number = ComPortNumber(name.toStdString());
+  const std::optional<int> number = ComPortNumber(given.toUpper().toStdString());
   if (!number) {
     *error = "unknown port \"" + Shown(given.toStdString()) + "\": name a port such as COM3";
     return false;
   }
   cl->readPort = "COM" + std::to_string(*number);
 #else
-  if (name != QLatin1String("COM1") && name != QLatin1String("COM2") &&
-      name != QLatin1String("COM3")) {
+  const std::optional<int> number = BoxPortNumber(given.toStdString());
+  if (!number) {
     *error = "unknown port \"" + Shown(given.toStdString()) + "\": name COM1, COM2 or COM3";
     return false;
   }
-  cl->readPort = name.toStdString();
+  cl->readPort = BoxPortNumbered(*number)->name;
 #endif
   return true;
 }

@@ -123,14 +123,14 @@ std::string VerdictOf(int code, ReadingStatus status, const std::string& descrip
 
 }  // namespace
 
-int DoctorCommand(BoxLink& link, const std::string& port, const std::string& description,
+int DoctorCommand(BoxLink& link, const BoxPort& port, const std::string& description,
                   const PortPlan& plan, std::ostream& out, std::ostream& err) {
   out << "Port:     " << description << "\n";
   DescribeAdapter(plan.adapter, out);
   ReadingStatus status = ReadingStatus::NoPort;
   const auto finish = [&](int code) {
     out << "Verdict:  " << VerdictOf(code, status, description, plan.adapter) << "\n";
-    out << "Settings: " << description << ", settle " << plan.settleUs << " µs (" << plan.settleFrom
+    out << "Settings: " << description << ", settle " << port.settleUs << " µs (" << plan.settleFrom
         << ")\n";
     return code;
   };
@@ -155,7 +155,7 @@ int DoctorCommand(BoxLink& link, const std::string& port, const std::string& des
   link.ReleaseBreak();
   // A link without single line calls has no settle waits either.
   out << "One reading: " << Ms(took)
-      << (times ? " (7 read cycles, settle " + std::to_string(plan.settleUs) + " µs)"
+      << (times ? " (7 read cycles, settle " + std::to_string(port.settleUs) + " µs)"
                 : std::string(" (7 read cycles in one byte stream)"))
       << "\n";
   status = reading.status;
@@ -165,10 +165,10 @@ int DoctorCommand(BoxLink& link, const std::string& port, const std::string& des
 namespace {
 
 // Readings of each link, timed; empty when one did not answer.
-std::optional<std::vector<Sample>> TimedReadings(BoxLink& link, const std::string& port, int count,
+std::optional<std::vector<Sample>> TimedReadings(BoxLink& link, const BoxPort& port, int count,
                                                  std::uint64_t* tookUs) {
   const ClosedAtEnd closed(link);
-  if (link.Open(port + ":9600,N,8,1") != OpenStatus::Ok) return std::nullopt;
+  if (link.Open(port) != OpenStatus::Ok) return std::nullopt;
   std::vector<Sample> readings;
   const std::uint64_t start = TimeGetTimeUs();
   for (int i = 0; i < count; ++i) {
@@ -183,7 +183,7 @@ std::optional<std::vector<Sample>> TimedReadings(BoxLink& link, const std::strin
 
 }  // namespace
 
-int CompareLinks(BoxLink& lineLink, BoxLink& bitbangLink, const std::string& port, int count,
+int CompareLinks(BoxLink& lineLink, BoxLink& bitbangLink, const BoxPort& port, int count,
                  std::ostream& out) {
   std::uint64_t lineUs = 0;
   std::uint64_t bitbangUs = 0;
@@ -219,17 +219,17 @@ int CompareLinks(BoxLink& lineLink, BoxLink& bitbangLink, const std::string& por
   return kExitOk;
 }
 
-int RunDoctorCommand(PortLinks& links, BoxLink& link, const std::string& port,
+int RunDoctorCommand(PortLinks& links, BoxLink& link, const BoxPort& port,
                      const std::string& description, const PortPlan& plan, std::ostream& out,
                      std::ostream& err) {
-  const bool throughBitbang = links.ReadsThroughBitbang(port);
+  const bool throughBitbang = links.ReadsThroughBitbang(port.name);
   if (!throughBitbang && links.CouldBitbang(plan)) {
     out << "Bit-bang: available: --bitbang reads this adapter in a few USB transfers a reading\n";
   }
   const int code = DoctorCommand(link, port, description, plan, out, err);
   if (code != kExitOk || !throughBitbang) return code;
   constexpr int kCompared = 20;
-  const std::unique_ptr<BoxLink> lines = links.LineLinkToCompare(port, plan);
+  const std::unique_ptr<BoxLink> lines = links.LineLinkToCompare();
   return CompareLinks(*lines, link, port, kCompared, out);
 }
 

@@ -63,37 +63,35 @@ std::string PortLinks::Describe(const std::string& port) const {
 std::unique_ptr<BoxLink> PortLinks::ForCommand(const std::string& port, const PortPlan& plan,
                                                std::ostream& err) {
   if (RefusesBitbang(port, plan, err)) return nullptr;
-  auto line = std::make_unique<LineLink>(guard_);
-  line->SetSettleUs(port, plan.settleUs);
-  return WithBitbang(std::move(line), port);
+  return WithBitbang(std::make_unique<LineLink>(guard_), port);
 }
 
 std::unique_ptr<BoxLink> PortLinks::ForWindow(const std::string& startPort, std::ostream& err) {
   if (RefusesBitbang(startPort, PlanFor(startPort), err)) return nullptr;
-  auto line = std::make_unique<LineLink>(guard_);
-  for (const char* port : {"COM1", "COM2", "COM3"}) {
-    const PortPlan plan = PlanFor(port);
-    if (plan.adapter.kind == AdapterKind::NoCts) guard_.RefuseNoCts(port);
-    line->SetSettleUs(port, plan.settleUs);
+  for (const BoxPort& port : BoxPorts()) {
+    if (PlanFor(port.name).adapter.kind == AdapterKind::NoCts) guard_.RefuseNoCts(port.name);
   }
-  return WithBitbang(std::move(line), startPort);
+  return WithBitbang(std::make_unique<LineLink>(guard_), startPort);
+}
+
+std::array<BoxPort, kBoxPortCount> PortLinks::WindowPorts() const {
+  std::array<BoxPort, kBoxPortCount> ports = BoxPorts();
+  for (BoxPort& port : ports) port.settleUs = PlanFor(port.name).settleUs;
+  return ports;
 }
 
 bool PortLinks::CouldBitbang(const PortPlan& plan) const {
   return system_ != nullptr && LocateFtdi(plan.adapter).status == OpenStatus::Ok;
 }
 
-std::unique_ptr<BoxLink> PortLinks::LineLinkToCompare(const std::string& port,
-                                                      const PortPlan& plan) {
+std::unique_ptr<BoxLink> PortLinks::LineLinkToCompare() {
   LineDriver* lines = &guard_;
   if (simulatedBox_ != nullptr) {
     comparedBox_ = std::make_unique<SimulatedBoxDriver>(SimulatedSignal(options_));
     comparedBox_->SetLatencyUs(options_.latencyUs.value_or(0));
     lines = comparedBox_.get();
   }
-  auto link = std::make_unique<LineLink>(*lines);
-  link->SetSettleUs(port, plan.settleUs);
-  return link;
+  return std::make_unique<LineLink>(*lines);
 }
 
 bool PortLinks::BitbangWanted() const {

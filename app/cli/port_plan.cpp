@@ -47,13 +47,4 @@ std::string DescribePort(const std::string& port, const std::optional<std::strin
                                    : port + " (simulated box)";
 }
 
-int RememberedPortNumber(const QString& settingsFile) {
-  return Settings(settingsFile).PortNumber();
-}
-
-std::optional<std::string> BoxPortName(int number) {
-  if (number < 1 || number > 3) return std::nullopt;
-  return "COM" + std::to_string(number);
-}
-
 }  // namespace quarn

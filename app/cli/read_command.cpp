@@ -10,7 +10,7 @@
 
 namespace quarn {
 
-int ReadCommand(BoxLink& link, const std::string& port, const std::string& description,
+int ReadCommand(BoxLink& link, const BoxPort& port, const std::string& description,
                 std::ostream& out, std::ostream& err, const PortPlan& plan) {
   if (plan.adapter.kind == AdapterKind::NoCts) {
     return ReportOpenFailure(description, OpenStatus::NoCts, err);

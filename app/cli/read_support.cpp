@@ -89,9 +89,9 @@ int ReportOpenFailure(const std::string& port, OpenStatus why, std::ostream& err
   return kExitFailed;
 }
 
-int OpenForTheBox(BoxLink& link, const std::string& port, const std::string& description,
+int OpenForTheBox(BoxLink& link, const BoxPort& port, const std::string& description,
                   std::ostream& err) {
-  const OpenStatus why = link.Open(port + ":9600,N,8,1");
+  const OpenStatus why = link.Open(port);
   if (why == OpenStatus::Ok) return kExitOk;
   if (const std::string hint = link.OpenHint(why);
       why == OpenStatus::PermissionDenied && !hint.empty()) {

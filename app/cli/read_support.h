@@ -16,9 +16,9 @@ namespace quarn {
 // Why the port could not be opened, or why it cannot carry the box.
 int ReportOpenFailure(const std::string& port, OpenStatus why, std::ostream& err);
 
-// Opens port ("COM2") on the link for the box; kExitOk, or the exit code
-// after saying why not.
-int OpenForTheBox(BoxLink& link, const std::string& port, const std::string& description,
+// Opens the port on the link for the box; kExitOk, or the exit code after
+// saying why not.
+int OpenForTheBox(BoxLink& link, const BoxPort& port, const std::string& description,
                   std::ostream& err);
 
 // After a reading: kExitOk if the box answered, or the exit code after saying

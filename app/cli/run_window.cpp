@@ -133,6 +133,7 @@ int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& 
   InstallFontSubstitutions();
 
   MainWindow window(options.settingsFile, std::move(link));
+  window.overviewPage()->SetPorts(options.ports);
   SetIconAfterFirstPaint(window, std::move(iconPictures));
   window.show();
   return app.exec();

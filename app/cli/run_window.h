@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <future>
 #include <memory>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include "device/box_link.h"
+#include "device/box_port.h"
 
 class QWidget;
 
@@ -16,6 +18,8 @@ namespace quarn {
 struct WindowOptions {
   QString settingsFile;       // empty: Settings::DefaultPath()
   bool displayNamed = false;  // the command line chose a platform or display
+  // What the port buttons open: COM1..COM3, with their settle times.
+  std::array<BoxPort, kBoxPortCount> ports = BoxPorts();
 };
 
 // What the desktop knows the program by: its name and version and its menu

@@ -8,7 +8,6 @@
 #include <QEvent>
 
 #include "device/clock.h"
-#include "device/serial/port.h"
 
 namespace quarn {
 
@@ -68,16 +67,16 @@ void LinkReader::Request(int client) {
   serving_ = false;
 }
 
-void LinkReader::Open(const std::string& settingsText, std::function<void(bool opened)> done) {
+void LinkReader::Open(const BoxPort& port, std::function<void(bool opened)> done) {
   const std::uint64_t open = ++opens_;
   openDone_ = std::move(done);
-  RunJob([this, settingsText, open] {
-    const bool opened = link_->Open(settingsText) == OpenStatus::Ok;
+  RunJob([this, port, open] {
+    const bool opened = link_->Open(port) == OpenStatus::Ok;
     const bool held = link_->IsOpen();
-    side_.wanted = held ? settingsText : std::string();
+    side_.wanted = held ? std::optional<BoxPort>(port) : std::nullopt;
     side_.state = held ? LinkState::Answering : LinkState::NoPort;
     portOpen_ = held;
-    Outcome outcome = Notice(Outcome::Kind::Opened, held ? DeviceName(settingsText) : "");
+    Outcome outcome = Notice(Outcome::Kind::Opened, held ? port.name : "");
     outcome.opened = opened;
     outcome.open = open;
     Push(std::move(outcome));
@@ -134,7 +133,7 @@ void LinkReader::RunLink() {
       lock.lock();
       continue;
     }
-    if (side_.state == LinkState::Gone && !side_.stopped && !side_.wanted.empty()) {
+    if (side_.state == LinkState::Gone && !side_.stopped && side_.wanted) {
       // Looks for the device also when no page asks for readings.
       const std::uint32_t since = TimeGetTime() - side_.lastAttemptMs;
       const std::uint32_t left = since >= kRetryMs ? 0 : kRetryMs - since;
@@ -191,19 +190,19 @@ LinkReading LinkReader::Take() {
 }
 
 bool LinkReader::TryReopen() {
-  if (side_.stopped || side_.wanted.empty()) return false;
+  if (side_.stopped || !side_.wanted) return false;
   const std::uint32_t now = TimeGetTime();
   if (now - side_.lastAttemptMs < kRetryMs) return false;
   side_.lastAttemptMs = now;
   // As at start-up: the open with its power-up pause, then the rest state.
-  if (link_->Open(side_.wanted) != OpenStatus::Ok) {
+  if (link_->Open(*side_.wanted) != OpenStatus::Ok) {
     link_->Close();  // one that opened but refused its settings is no use
     return false;
   }
   link_->PutLinesAtRest();
   side_.state = LinkState::Answering;  // until the next reading tells
   portOpen_ = true;
-  Push(Notice(Outcome::Kind::Back, DeviceName(side_.wanted)));
+  Push(Notice(Outcome::Kind::Back, side_.wanted->name));
   return true;
 }
 
@@ -212,7 +211,8 @@ void LinkReader::Lose(std::uint32_t now) {
   portOpen_ = false;
   side_.state = LinkState::Gone;
   side_.lastAttemptMs = now;
-  Push(Notice(Outcome::Kind::Lost, DeviceName(side_.wanted)));
+  // A port opened behind the reader's back (tests) is nobody's news.
+  Push(Notice(Outcome::Kind::Lost, side_.wanted ? side_.wanted->name : std::string()));
 }
 
 LinkReader::Outcome LinkReader::Notice(Outcome::Kind kind, std::string device) {

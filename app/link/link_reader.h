@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,11 +93,11 @@ class LinkReader : public QObject {
   // get that reading.
   void Request(int client);
 
-  // Opens the port named by the settings text (with its power-up pause);
-  // the port is the one looked for again should its device vanish. Returns
-  // at once; done(opened) runs on this object's thread when the open is
-  // over, unless another Open was asked for meanwhile (its answer counts).
-  void Open(const std::string& settingsText, std::function<void(bool opened)> done = {});
+  // Opens the port (with its power-up pause); the port is the one looked for
+  // again should its device vanish. Returns at once; done(opened) runs on
+  // this object's thread when the open is over, unless another Open was
+  // asked for meanwhile (its answer counts).
+  void Open(const BoxPort& port, std::function<void(bool opened)> done = {});
   // DTR off, RTS off, break on: the rest state a port button leaves.
   void PutLinesAtRest();
   // Releases the break; from then on nothing reads or reopens the port.
@@ -148,7 +149,7 @@ class LinkReader : public QObject {
   // Touched only by whoever makes the line calls.
   struct LinkSide {
     LinkState state = LinkState::NoPort;
-    std::string wanted;  // settings of the port to look for when gone
+    std::optional<BoxPort> wanted;  // the port to look for when gone
     std::uint32_t lastReadingMs = 0;
     std::uint32_t lastAttemptMs = 0;
     bool stopped = false;  // the break is released

@@ -69,8 +69,8 @@ void MainWindow::PreparePages() {
 }
 
 void MainWindow::OpenRememberedPort() {
-  const int port = settings_.PortNumber();
-  if (port >= 1 && port <= 3) overviewPage_->ChoosePort(port);
+  // A number that is no port of the box opens nothing, as no button is it.
+  overviewPage_->ChoosePort(settings_.PortNumber());
 }
 
 void MainWindow::PageChanged() {

@@ -35,7 +35,9 @@ class FtdiSyncLink final : public BoxLink {
   // once, the power-up pause, a cycle of address 0. A port whose adapter was
   // unplugged and came back under another tty is found again by its chip's
   // serial number.
-  OpenStatus Open(const std::string& settingsText) override;
+  // The port's line settings and settle time do not apply: the chip's
+  // steps are timed by its own clock.
+  OpenStatus Open(const BoxPort& port) override;
   bool IsOpen() const override { return open_; }
   // One reading. A cycle whose DSR did not come within its window makes the
   // reading go again with the full window; if it still does not come, the

@@ -28,14 +28,9 @@ std::uint64_t MedianUs(int samples, const std::function<void()>& call) {
 
 }  // namespace
 
-void LineLink::SetSettleUs(const std::string& deviceName, std::uint32_t us) {
-  settleByDevice_[deviceName] = us;
-}
-
-OpenStatus LineLink::Open(const std::string& settingsText) {
+OpenStatus LineLink::Open(const BoxPort& port) {
   statusSeen_ = false;
-  const auto settle = settleByDevice_.find(DeviceName(settingsText));
-  return port_.Open(settingsText, settle == settleByDevice_.end() ? 0 : settle->second);
+  return port_.Open(port);
 }
 
 BoxReading LineLink::Read() {

@@ -178,7 +178,7 @@ class PageExport : public ::testing::Test {
     box.SetConversionMs(0);
     Put(IniPath(), kIni);
     auto link = std::make_unique<LineLink>(box);
-    ASSERT_EQ(link->Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+    ASSERT_EQ(link->Open(BoxPort{"COM2"}), OpenStatus::Ok);
     link->PutLinesAtRest();
     window = std::make_unique<MainWindow>(IniPath(), std::move(link), LinkMode::Inline);
     window->overviewPage()->ui().refreshTimer->stop();

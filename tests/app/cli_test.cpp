@@ -162,7 +162,7 @@ TEST_F(CliTest, ABitbangPortWithoutAccessNamesTheUdevRule) {
     std::string OpenHint(OpenStatus why) const override { return BitbangOpenHint(why); }
   };
   Refusing link;
-  EXPECT_EQ(OpenForTheBox(link, "COM2", "COM2 (/dev/ttyUSB0)", err), kExitPermission);
+  EXPECT_EQ(OpenForTheBox(link, BoxPort{"COM2"}, "COM2 (/dev/ttyUSB0)", err), kExitPermission);
   EXPECT_NE(err.str().find("permission denied for the USB device of COM2 (/dev/ttyUSB0)"),
             std::string::npos)
       << err.str();
@@ -286,7 +286,7 @@ int ReadOn(LineDriver& driver, const std::string& port, const std::string& descr
            std::ostream& out, std::ostream& err, const PortPlan& plan = {}) {
   CarryGuard guard(driver);
   LineLink link(guard);
-  const int code = ReadCommand(link, port, description, out, err, plan);
+  const int code = ReadCommand(link, BoxPort{port}, description, out, err, plan);
   EXPECT_FALSE(link.IsOpen());
   return code;
 }
@@ -294,7 +294,7 @@ int DoctorOn(LineDriver& driver, const std::string& port, const std::string& des
              const PortPlan& plan, std::ostream& out, std::ostream& err) {
   CarryGuard guard(driver);
   LineLink link(guard);
-  const int code = DoctorCommand(link, port, description, plan, out, err);
+  const int code = DoctorCommand(link, BoxPort{port}, description, plan, out, err);
   EXPECT_FALSE(link.IsOpen());
   return code;
 }

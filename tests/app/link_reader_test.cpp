@@ -24,7 +24,7 @@ using Calls = std::vector<std::string>;
 
 constexpr int kReadingCalls = 287;
 constexpr std::uint32_t kRetryMs = 1000;
-const std::string kCom2 = "COM2:9600,N,8,1";
+const BoxPort kCom2{"COM2"};
 
 // What a client's tick was given.
 struct Ticks {
@@ -36,7 +36,7 @@ struct Ticks {
 
 // Asks the reader to open a port and tells how the open went, once it has
 // (on the link's own thread, the event loop runs meanwhile).
-bool Opened(LinkReader& reader, const std::string& settings) {
+bool Opened(LinkReader& reader, const BoxPort& settings) {
   std::optional<bool> opened;
   reader.Open(settings, [&opened](bool ok) { opened = ok; });
   EXPECT_TRUE(test::WaitUntil([&opened] { return opened.has_value(); }));
@@ -232,7 +232,7 @@ TEST_F(LinkReaderTest, VanishedDeviceIsLookedForOnceASecondAndReopenedAsAtStart)
 // A port named past four characters is the port that is lost and back.
 TEST_F(LinkReaderTest, APortIsKnownByItsWholeName) {
   const int client = reader.AddClient(a.Tick());
-  ASSERT_TRUE(Opened(reader, "COM14:9600,N,8,1"));
+  ASSERT_TRUE(Opened(reader, BoxPort{"COM14"}));
   QSignalSpy lost(&reader, &LinkReader::PortLost);
   QSignalSpy back(&reader, &LinkReader::PortBack);
   driver.unplugged = true;
@@ -255,7 +255,7 @@ TEST_F(LinkReaderTest, AnotherPortChosenWhileGoneEndsTheSearch) {
   reader.Request(client);
   ASSERT_EQ(a.readings.back().State(), LinkState::Gone);
   // The user picks COM3, which is not there either: no port, no search.
-  EXPECT_FALSE(Opened(reader, "COM3:9600,N,8,1"));
+  EXPECT_FALSE(Opened(reader, BoxPort{"COM3"}));
   driver.unplugged = false;
   driver.Clear();
   clock.Advance(5000);
@@ -335,7 +335,7 @@ TEST_F(LinkReaderThreadTest, PortOperationsRunAfterTheReadingInFlight) {
   gate.reached.acquire();
   driver.openHandle = 9;
   std::optional<bool> opened;
-  reader.Open("COM3:9600,N,8,1", [&opened](bool ok) { opened = ok; });
+  reader.Open(BoxPort{"COM3"}, [&opened](bool ok) { opened = ok; });
   EXPECT_EQ(driver.calls.size(), before + 49);  // the link is still held
   gate.ReleaseIfHeld();
   ASSERT_TRUE(test::WaitUntil([&opened] { return opened.has_value(); }));
@@ -372,7 +372,7 @@ TEST_F(LinkReaderThreadTest, OnlyTheLastOpenAskedForAnswers) {
   reader.Open(kCom2, [&answers](bool) { answers.push_back("COM2"); });
   gate.reached.acquire();
   std::optional<bool> opened;
-  reader.Open("COM3:9600,N,8,1", [&](bool ok) {
+  reader.Open(BoxPort{"COM3"}, [&](bool ok) {
     answers.push_back("COM3");
     opened = ok;
   });

@@ -375,7 +375,7 @@ TEST_F(TimePageTest, WithoutAPortTheRunGoesOnAndKeepsNothing) {
   EXPECT_EQ(Export(), kHeader);
   EXPECT_TRUE(Running());
 
-  ASSERT_EQ(link_->Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+  ASSERT_EQ(link_->Open(BoxPort{"COM2"}), OpenStatus::Ok);
   TickAt(1000);
   TickAt(1020);
   const std::vector<TimeSample> kept = Kept();

@@ -46,7 +46,7 @@ class XyPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto held = std::make_unique<LineLink>(box);
-    ASSERT_EQ(held->Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+    ASSERT_EQ(held->Open(BoxPort{"COM2"}), OpenStatus::Ok);
     held->PutLinesAtRest();
     link = held.get();
     window = std::make_unique<MainWindow>(dir.filePath("QUARN610.INI"), std::move(held),

@@ -69,7 +69,7 @@ TEST_F(PortChoosingLinkTest, TheBreakIsReleasedAndSetAgainByTheLinkInUse) {
   Make(true);
   for (const char* port : {"COM2", "COM1"}) {
     SCOPED_TRACE(port);
-    ASSERT_EQ(link->Open(port), OpenStatus::Ok);
+    ASSERT_EQ(link->Open(BoxPort{port}), OpenStatus::Ok);
     ASSERT_TRUE(link->Read().Answered());
     link->ReleaseBreak();
     EXPECT_EQ(link->Read().status, ReadingStatus::Silent) << "the box kept its power";
@@ -145,7 +145,7 @@ TEST_F(PortChoosingLinkTest, ABitbangOpenThatFailsIsReportedAndNotReadLineByLine
   Make(true);
   for (const OpenStatus why : {OpenStatus::PermissionDenied, OpenStatus::Busy}) {
     bus.refusal = why;
-    EXPECT_EQ(link->Open("COM2:9600,N,8,1"), why);
+    EXPECT_EQ(link->Open(BoxPort{"COM2"}), why);
     EXPECT_EQ(link->InUse(), LinkWay::Bitbang);
     EXPECT_FALSE(link->IsOpen());
     EXPECT_FALSE(link->Lines().IsOpen());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ namespace {
 using Calls = std::vector<std::string>;
 
 constexpr std::size_t kReadingCalls = 287;
-const std::string kCom2 = "COM2:9600,N,8,1";
+const BoxPort kCom2{"COM2"};
 
 class LineLinkTest : public ::testing::Test {
  protected:
@@ -128,22 +129,16 @@ TEST_F(LineLinkTest, RefusedSettingsKeepTheDeviceHeld) {
   EXPECT_TRUE(link.IsOpen());
 }
 
-// The settle time belongs to the whole device name: COM14 is not COM1.
-TEST_F(LineLinkTest, EachDeviceHasItsOwnSettleTime) {
-  link.SetSettleUs("COM14", 3000);
-  const struct {
-    const char* settings;
-    std::uint32_t settleUs;
-  } before[] = {{"COM14:9600,N,8,1", 3000}, {"COM1:9600,N,8,1", 0}, {"COM2:9600,N,8,1", 0}};
-  for (const auto& c : before) {
-    ASSERT_EQ(link.Open(c.settings), OpenStatus::Ok);
-    EXPECT_EQ(link.port().SettleUs(), c.settleUs) << c.settings;
+// The settle time comes with the port, open by open.
+TEST_F(LineLinkTest, EachOpenTakesItsPortsSettleTime) {
+  const BoxPort ports[] = {
+      {.name = "COM14", .settleUs = 3000}, {.name = "COM1"}, {.name = "COM1", .settleUs = 500}};
+  for (const BoxPort& port : ports) {
+    driver.Clear();
+    ASSERT_EQ(link.Open(port), OpenStatus::Ok);
+    EXPECT_EQ(link.port().SettleUs(), port.settleUs) << port.name;
+    EXPECT_EQ(std::count(driver.calls.begin(), driver.calls.end(), "open(" + port.name + ")"), 1);
   }
-  link.SetSettleUs("COM1", 500);
-  ASSERT_EQ(link.Open("COM14:9600,N,8,1"), OpenStatus::Ok);
-  EXPECT_EQ(link.port().SettleUs(), 3000u);
-  ASSERT_EQ(link.Open("COM1:9600,N,8,1"), OpenStatus::Ok);
-  EXPECT_EQ(link.port().SettleUs(), 500u);
   link.Close();
   EXPECT_EQ(link.port().SettleUs(), 0u);
 }
