@@ -263,10 +263,7 @@ void LinkReader::Deliver() {
     if (shutDown_) return;
     switch (outcome.kind) {
       case Outcome::Kind::Reading:
-        for (const int client : outcome.clients) pending_[static_cast<std::size_t>(client)] = false;
-        for (const int client : outcome.clients) {
-          ticks_[static_cast<std::size_t>(client)](outcome.reading);
-        }
+        HandOut(outcome);
         break;
       case Outcome::Kind::Opened:
         heldDevice_ = outcome.device;
@@ -274,15 +271,27 @@ void LinkReader::Deliver() {
         break;
       case Outcome::Kind::Lost:
       case Outcome::Kind::Back:
-        // Only for the port the window holds: one chosen since is no news.
-        if (outcome.device.empty() || outcome.device != heldDevice_) break;
-        if (outcome.kind == Outcome::Kind::Lost) {
-          emit PortLost(QString::fromStdString(outcome.device));
-        } else {
-          emit PortBack(QString::fromStdString(outcome.device));
-        }
+        Announce(outcome);
         break;
     }
+  }
+}
+
+void LinkReader::HandOut(const Outcome& outcome) {
+  for (const int client : outcome.clients) pending_[static_cast<std::size_t>(client)] = false;
+  for (const int client : outcome.clients) {
+    ticks_[static_cast<std::size_t>(client)](outcome.reading);
+  }
+}
+
+void LinkReader::Announce(const Outcome& outcome) {
+  // Only for the port the window holds: one chosen since is no news.
+  if (outcome.device.empty() || outcome.device != heldDevice_) return;
+  const QString device = QString::fromStdString(outcome.device);
+  if (outcome.kind == Outcome::Kind::Lost) {
+    emit PortLost(device);
+  } else {
+    emit PortBack(device);
   }
 }
 

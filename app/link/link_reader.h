@@ -141,6 +141,10 @@ class LinkReader : public QObject {
   // The window's side.
   void RunJob(std::function<void()> job);
   void Deliver();
+  // A reading to the ticks of the clients that asked for it.
+  void HandOut(const Outcome& outcome);
+  // A lost or regained port, as a signal.
+  void Announce(const Outcome& outcome);
 
   const LinkMode mode_;
   // Used only by whoever makes the line calls.

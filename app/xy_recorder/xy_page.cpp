@@ -64,7 +64,7 @@ XyPage::XyPage(LinkReader& link, QWidget* parent) : RecorderPage(link, parent) {
 }
 
 void XyPage::AllocateStore() {
-  store_.Allocate(kXyStoreRecords);
+  store_.Allocate(kXyCapacity);
 }
 
 void XyPage::FreeStore() {

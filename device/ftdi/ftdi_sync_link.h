@@ -58,8 +58,6 @@ class FtdiSyncLink final : public BoxLink {
   int WindowSteps() const { return pad_.WindowSteps(); }
   // Readings taken again with the full window since the open.
   int Retries() const { return retries_; }
-  // libftdi's words for its last failure.
-  std::string LibraryError() const { return port_ != nullptr ? port_->LastError() : ""; }
 
   // The pause after the break is set before the box is read, as the line
   // link's open has it; and how long the box is left without power when it
