@@ -18,6 +18,7 @@
 #include <windows.h>
 #endif
 
+#include "app/overview/overview_page.h"
 #include "app/window/main_window.h"
 #include "components/fonts.h"
 

@@ -153,7 +153,7 @@ TEST_F(CliTest, ReadThroughASimulatedFtdiChipPrintsWhatTheLineLinkPrints) {
 TEST_F(CliTest, ABitbangPortWithoutAccessNamesTheUdevRule) {
   class Refusing final : public BoxLink {
    public:
-    OpenStatus Open(const std::string&) override { return OpenStatus::PermissionDenied; }
+    OpenStatus Open(const BoxPort&) override { return OpenStatus::PermissionDenied; }
     bool IsOpen() const override { return false; }
     BoxReading Read() override { return {}; }
     void PutLinesAtRest() override {}

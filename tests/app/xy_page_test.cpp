@@ -336,7 +336,9 @@ TEST_F(XyPageTest, FullRecordingStopsWith8190Points) {
   Readings({5, 0, 0, 0, 0, 5});
   Tick();  // idle again: nothing more is stored
   EXPECT_EQ(window->xyPage()->StoreCount(), 8190);
-  EXPECT_EQ(Slot(8191, 2), 0);
+  EXPECT_EQ(Slot(8190, 2), 8190 % 1024);
+  // The store has no record past the last one a recording writes.
+  EXPECT_EQ(window->xyPage()->Store().size(), std::size_t{kXyCapacity});
 
   window->xyPage()->ui().copyButton->click();
   const QString text = QGuiApplication::clipboard()->text();
