@@ -88,7 +88,7 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
     const std::optional<BoxPort> remembered = BoxPortNumbered(Settings(settingsFile).PortNumber());
     std::unique_ptr<BoxLink> link = links.ForWindow(remembered ? remembered->name : "COM2", err);
     if (link == nullptr) return kExitNotSerial;
-    return RunWindow(WindowOptions{settingsFile, cl.displayNamed, links.WindowPorts()},
+    return RunWindow(WindowOptions{settingsFile, cl.displayNamed, cl.language, links.WindowPorts()},
                      std::move(link), argc, argv);
   }
   const std::optional<std::string> port = CommandPort(cl, settingsFile, err);

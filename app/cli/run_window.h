@@ -3,11 +3,13 @@
 #include <array>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QImage>
 #include <QString>
 
+#include "app/language/language.h"
 #include "device/box_link.h"
 #include "device/box_port.h"
 
@@ -16,8 +18,9 @@ class QWidget;
 namespace quarn {
 
 struct WindowOptions {
-  QString settingsFile;       // empty: Settings::DefaultPath()
-  bool displayNamed = false;  // the command line chose a platform or display
+  QString settingsFile;              // empty: Settings::DefaultPath()
+  bool displayNamed = false;         // the command line chose a platform or display
+  std::optional<Language> language;  // none: the settings file, else the desktop
   // What the port buttons open: COM1..COM3, with their settle times.
   std::array<BoxPort, kBoxPortCount> ports = BoxPorts();
 };
@@ -33,6 +36,10 @@ void SetProgramIcon(const std::vector<QImage>& pictures);
 // The same once window has painted for the first time, so that handing the
 // pictures to the window system does not hold up the window.
 void SetIconAfterFirstPaint(QWidget& window, std::future<std::vector<QImage>> pictures);
+
+// The window's language: the command line's, else the settings file's
+// "Language" (de or en), else the desktop's.
+Language WindowLanguage(const WindowOptions& options);
 
 // Opens the main window, which reads the box through `link`, and runs the
 // event loop; returns the exit code. Reports plainly when there is no display.

@@ -61,6 +61,10 @@ QString Settings::SaveFolder() const {
   return file_.ReadString(Key(settings_key::kSaveFolder));
 }
 
+QString Settings::LanguageCode() const {
+  return file_.ReadString(Key(settings_key::kLanguage));
+}
+
 bool Settings::SetSaveFolder(const QString& folder) {
   if (folder.contains(u'\n') || folder.contains(u'\r')) return false;
   return file_.WriteString(Key(settings_key::kSaveFolder), folder);

@@ -16,6 +16,7 @@ inline constexpr char kRefreshInterval[] = "Timer1";
 inline constexpr char kSettle[] = "Settle";
 inline constexpr char kBitbang[] = "Bitbang";
 inline constexpr char kSaveFolder[] = "SaveFolder";
+inline constexpr char kLanguage[] = "Language";
 }  // namespace settings_key
 
 // The settings the window and the command line share, one accessor per key:
@@ -56,6 +57,10 @@ class Settings {
   QString SaveFolder() const;
   // A folder with a line break is not written (it would end the value).
   bool SetSaveFolder(const QString& folder);
+
+  // "Language": the window's language as a code ("de", "en"); empty when
+  // missing. Which codes name a language is the language's business.
+  QString LanguageCode() const;
 
  private:
   IniFile file_;

@@ -171,6 +171,10 @@ TEST_F(SettingsFile, EachKeyIsReadWithItsDefaultAndRange) {
     EXPECT_EQ(settings.SaveFolder(), QString::fromUtf8(c.folder)) << c.text;
   }
 
+  Write(path, "[Quarn610]\nLanguage= en \n");
+  EXPECT_EQ(Settings(path).LanguageCode(), QStringLiteral("en"));
+  EXPECT_EQ(Settings(PathOf("none.ini")).LanguageCode(), QString());
+
   Write(path, "[Quarn610]\nTimer1=20\n");
   Settings settings(path);
   ASSERT_TRUE(settings.SetPortNumber(1));
