@@ -26,7 +26,7 @@ void BM_XyTickRecording(benchmark::State& state) {
     return terminal == 2 ? 300 + 400 * phase : 700 - 400 * phase;
   });
   auto link = std::make_unique<quarn::LineLink>(box);
-  link->Open(BoxPort{"COM2"});
+  link->Open(quarn::BoxPort{"COM2"});
   link->PutLinesAtRest();
   QTemporaryDir dir;
   quarn::MainWindow window(dir.filePath("QUARN610.INI"), std::move(link), quarn::LinkMode::Inline);
