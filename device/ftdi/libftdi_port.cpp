@@ -133,10 +133,14 @@ class LibFtdiPort final : public FtdiPort {
     const std::uint32_t start = TimeGetTime();
     for (;;) {
       unsigned char status[2] = {};
-      const int asked = libusb_control_transfer(
-          ctx_->usb_dev, LIBUSB_REQUEST_TYPE_VENDOR | LIBUSB_RECIPIENT_DEVICE | LIBUSB_ENDPOINT_IN,
-          kPollModemStatus, 0, static_cast<std::uint16_t>(ctx_->index), status, sizeof status,
-          kVanishAskMs);
+      // libusb's request-type parts are three enums of their own.
+      constexpr auto kRequestType =
+          static_cast<std::uint8_t>(static_cast<unsigned>(LIBUSB_REQUEST_TYPE_VENDOR) |
+                                    static_cast<unsigned>(LIBUSB_RECIPIENT_DEVICE) |
+                                    static_cast<unsigned>(LIBUSB_ENDPOINT_IN));
+      const int asked = libusb_control_transfer(ctx_->usb_dev, kRequestType, kPollModemStatus, 0,
+                                                static_cast<std::uint16_t>(ctx_->index), status,
+                                                sizeof status, kVanishAskMs);
       if (asked == LIBUSB_ERROR_NO_DEVICE) return true;
       if (!node_.empty() && AccessOfUsbNode(node_) == UsbNodeAccess::Missing) return true;
       if (asked >= 0 || TimeGetTime() - start >= kVanishLookMs) return false;
