@@ -97,6 +97,14 @@ int CountFields(std::string_view line, char separator) {
 
 }  // namespace
 
+std::optional<std::int64_t> SecondsToMs(std::string_view text) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  std::int64_t ms = 0;
+  if (!ParseSeconds(at, end, true, &ms) || at != end) return std::nullopt;
+  return ms;
+}
+
 const char* FormatName(RecordingFormat format) {
   switch (format) {
     case RecordingFormat::TimeText:

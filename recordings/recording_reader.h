@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -103,6 +104,10 @@ enum class LoadEnd { Done, Refused, Cancelled };
 // refused with RecordingFault::Unreadable.
 LoadEnd LoadRecordingFile(const std::string& path, RecordingReader& reader, std::uint64_t from = 0,
                           const std::function<bool(std::uint64_t, std::uint64_t)>& progress = {});
+
+// Seconds as a recording writes them, with '.' or ',' and at most three
+// decimals ("90", "12.5"), in milliseconds; nullopt for anything else.
+std::optional<std::int64_t> SecondsToMs(std::string_view text);
 
 // The recording's format as the user knows it ("record --format csv").
 const char* FormatName(RecordingFormat format);

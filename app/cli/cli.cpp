@@ -17,6 +17,7 @@
 #include "app/cli/record.h"
 #include "app/cli/run_window.h"
 #include "app/cli/shown_text.h"
+#include "app/cli/stats_command.h"
 #include "app/window/settings.h"
 #include "device/box_link.h"
 
@@ -50,6 +51,7 @@ int RunCommand(const CommandLine& cl, PortLinks& links, const std::string& port,
       return RunRecordCommand(*link, port, description, cl.recordOptions, out, err, plan);
     case Command::Read:
     case Command::Window:
+    case Command::Stats:
       break;
   }
   return ReadCommand(*link, port, description, out, err, plan);
@@ -79,6 +81,9 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
     out << "quarn610 " << QUARN_VERSION << "\n";
     return kExitOk;
   }
+
+  // A file's figures need no port and no settings.
+  if (cl.command == Command::Stats) return StatsCommand(cl.stats, out, err);
 
   const QString settingsFile =
       cl.settingsFile.isEmpty() ? Settings::DefaultPath() : cl.settingsFile;

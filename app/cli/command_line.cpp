@@ -11,6 +11,7 @@
 #include "app/cli/port_options.h"
 #include "app/cli/shown_text.h"
 #include "device/adapters/adapter.h"
+#include "recordings/recording_reader.h"
 #ifdef _WIN32
 #include "device/serial/win32_line_driver.h"
 #endif
@@ -27,6 +28,7 @@ constexpr CommandName kCommands[] = {
     {"read", Command::Read},
     {"record", Command::Record},
     {"doctor", Command::Doctor},
+    {"stats", Command::Stats},
 };
 
 // Qt's own options, which the window's QApplication takes from the command
@@ -155,13 +157,50 @@ struct ParserOptions {
   QCommandLineOption settings{"settings", "", "FILE"};
   QCommandLineOption settle{"settle", "", "US"};
   QCommandLineOption bitbang{"bitbang", ""};
+  QCommandLineOption from{"from", "", "S"};
+  QCommandLineOption to{"to", "", "S"};
   RecordOptionSet record;
 
   void AddTo(QCommandLineParser& parser) const {
-    parser.addOptions({help, version, port, settings, settle, bitbang});
+    parser.addOptions({help, version, port, settings, settle, bitbang, from, to});
     record.AddTo(parser);
   }
 };
+
+// One end of the stats command's span: seconds with up to three decimals.
+bool TakeSpanEnd(const QCommandLineParser& parser, const QCommandLineOption& option, bool isStats,
+                 std::optional<std::int64_t>* ms, std::string* error) {
+  if (!parser.isSet(option)) return true;
+  const std::string name = "--" + option.names().front().toStdString();
+  if (!isStats) {
+    *error = name + " is an option of stats";
+    return false;
+  }
+  *ms = SecondsToMs(parser.value(option).toStdString());
+  if (*ms) return true;
+  *error = name + ": expected seconds like 90 or 12.5";
+  return false;
+}
+
+bool TakeStatsOptions(const QCommandLineParser& parser, const ParserOptions& options, bool isStats,
+                      StatsOptions* stats, std::string* error) {
+  if (!TakeSpanEnd(parser, options.from, isStats, &stats->fromMs, error) ||
+      !TakeSpanEnd(parser, options.to, isStats, &stats->toMs, error)) {
+    return false;
+  }
+  if (stats->fromMs && stats->toMs && *stats->fromMs > *stats->toMs) {
+    *error = "--from is after --to";
+    return false;
+  }
+  if (!isStats) return true;
+  const std::optional<QString> format = options.record.Format(parser);
+  if (format && *format != QLatin1String("text") && *format != QLatin1String("csv")) {
+    *error = "--format: expected text or csv";
+    return false;
+  }
+  stats->csv = format && *format == QLatin1String("csv");
+  return true;
+}
 
 bool TakePortMappings(const QCommandLineParser& parser, const ParserOptions& options,
                       LinkOptions* link, std::string* error) {
@@ -243,6 +282,14 @@ bool TakeCommand(const QStringList& positional, CommandLine* cl, std::string* er
     return false;
   }
   cl->command = named->command;
+  if (cl->command == Command::Stats) {
+    if (positional.size() != 2) {
+      *error = "stats takes one file";
+      return false;
+    }
+    cl->stats.file = positional[1].toStdString();
+    return true;
+  }
   if (positional.size() > 2) {
     *error = word.toStdString() + " takes at most one port, got \"" +
              Shown(positional.join(' ').toStdString()) + "\"";
@@ -280,7 +327,9 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
 
   const QStringList positional = parser.positionalArguments();
   const bool record = !positional.isEmpty() && positional.front() == QLatin1String("record");
-  return options.record.Take(parser, record, &cl->recordOptions, error) &&
+  const bool stats = !positional.isEmpty() && positional.front() == QLatin1String("stats");
+  return options.record.Take(parser, record, stats, &cl->recordOptions, error) &&
+         TakeStatsOptions(parser, options, stats, &cl->stats, error) &&
          TakePortMappings(parser, options, &cl->link, error) && CheckLinkOptions(cl->link, error) &&
          TakeSettingsFile(parser, options, cl, error) &&
          TakeSettle(parser, options, &cl->link, error) && TakeCommand(positional, cl, error);

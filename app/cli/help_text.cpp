@@ -11,7 +11,8 @@ const char* const kUsage =
     "  quarn610 record [--interval MS] [--duration D | --count N] [--format text|csv]\n"
     "                  [--output FILE] [--force] [--simulate[=...]] [--port COMn=DEVICE]...\n"
     "                  [--settings FILE] [COMn]\n"
-    "  quarn610 doctor [--simulate...] [--port COMn=DEVICE]... [--settings FILE] [COMn]\n";
+    "  quarn610 doctor [--simulate...] [--port COMn=DEVICE]... [--settings FILE] [COMn]\n"
+    "  quarn610 stats [--from S] [--to S] [--format text|csv] FILE\n";
 
 const char* const kHelp =
     "\n"
@@ -27,6 +28,11 @@ const char* const kHelp =
     "progress. --format text (default) writes the time recorder's text (tabs, decimal\n"
     "commas, CR LF), csv writes t_s,K2_V,...,K7_V with decimal points. --output FILE writes\n"
     "to FILE instead of standard output; an existing FILE is replaced only with --force.\n"
+    "\n"
+    "stats reads a recording (what record writes, or a recorder page's copy text or saved\n"
+    "file) and prints per terminal the number of samples, min, max, mean, standard\n"
+    "deviation and the slope of the least-squares line in V/s, of the samples from\n"
+    "--from S to --to S seconds (all without them); --format csv prints them as CSV.\n"
     "\n"
     "Options:\n"
     "  --simulate             a simulated box on every port, with moving demo signals\n"
@@ -57,6 +63,7 @@ const char* const kHelp =
     "  --settings FILE        the settings file\n"
     "                         (default $XDG_CONFIG_HOME/quarn610/QUARN610.INI)\n"
 #endif
+    "  --from S, --to S       stats: the span of the recording, in seconds\n"
     "  -h, --help             this text\n"
     "  -v, --version          the program's version\n"
     "  -platform NAME, -style NAME, -display DISPLAY, ...\n"
