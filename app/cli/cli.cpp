@@ -52,6 +52,7 @@ int RunCommand(const CommandLine& cl, PortLinks& links, const std::string& port,
     case Command::Read:
     case Command::Window:
     case Command::Stats:
+    case Command::View:
       break;
   }
   return ReadCommand(*link, port, description, out, err, plan);
@@ -84,6 +85,9 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
   // A file's figures need no port and no settings.
   if (cl.command == Command::Stats) return StatsCommand(cl.stats, out, err);
+  if (cl.command == Command::View) {
+    return RunViewer(WindowOptions{cl.settingsFile, cl.displayNamed}, cl.viewFile, argc, argv);
+  }
 
   const QString settingsFile =
       cl.settingsFile.isEmpty() ? Settings::DefaultPath() : cl.settingsFile;

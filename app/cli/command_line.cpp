@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <iterator>
@@ -25,10 +26,8 @@ struct CommandName {
   Command command;
 };
 constexpr CommandName kCommands[] = {
-    {"read", Command::Read},
-    {"record", Command::Record},
-    {"doctor", Command::Doctor},
-    {"stats", Command::Stats},
+    {"read", Command::Read},   {"record", Command::Record}, {"doctor", Command::Doctor},
+    {"stats", Command::Stats}, {"view", Command::View},
 };
 
 // Qt's own options, which the window's QApplication takes from the command
@@ -278,16 +277,23 @@ bool TakeCommand(const QStringList& positional, CommandLine* cl, std::string* er
       std::find_if(std::begin(kCommands), std::end(kCommands),
                    [&word](const CommandName& c) { return word == QLatin1String(c.word); });
   if (named == std::end(kCommands)) {
+    // "quarn610 FILE" shows the recording, as "quarn610 view FILE" does.
+    if (positional.size() == 1 && QFileInfo(word).isFile()) {
+      cl->command = Command::View;
+      cl->viewFile = word;
+      return true;
+    }
     *error = "unknown command \"" + Shown(word.toStdString()) + "\"";
     return false;
   }
   cl->command = named->command;
-  if (cl->command == Command::Stats) {
+  if (cl->command == Command::Stats || cl->command == Command::View) {
     if (positional.size() != 2) {
-      *error = "stats takes one file";
+      *error = word.toStdString() + " takes one file";
       return false;
     }
     cl->stats.file = positional[1].toStdString();
+    cl->viewFile = positional[1];
     return true;
   }
   if (positional.size() > 2) {

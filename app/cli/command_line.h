@@ -12,7 +12,7 @@
 
 namespace quarn {
 
-enum class Command { Window, Read, Record, Doctor, Stats };
+enum class Command { Window, Read, Record, Doctor, Stats, View };
 
 // The command's word on the command line: "read", "record", "doctor" or "stats".
 const char* CommandWord(Command command);
@@ -34,6 +34,7 @@ struct CommandLine {
   LinkOptions link;
   QString settingsFile;
   std::string readPort;       // empty: the one the settings remember
+  QString viewFile;           // view: the recording to show
   bool displayNamed = false;  // -platform or -display given
 };
 

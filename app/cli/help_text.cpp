@@ -12,7 +12,8 @@ const char* const kUsage =
     "                  [--output FILE] [--force] [--simulate[=...]] [--port COMn=DEVICE]...\n"
     "                  [--settings FILE] [COMn]\n"
     "  quarn610 doctor [--simulate...] [--port COMn=DEVICE]... [--settings FILE] [COMn]\n"
-    "  quarn610 stats [--from S] [--to S] [--format text|csv] FILE\n";
+    "  quarn610 stats [--from S] [--to S] [--format text|csv] FILE\n"
+    "  quarn610 [view] FILE\n";
 
 const char* const kHelp =
     "\n"
@@ -33,6 +34,7 @@ const char* const kHelp =
     "file) and prints per terminal the number of samples, min, max, mean, standard\n"
     "deviation and the slope of the least-squares line in V/s, of the samples from\n"
     "--from S to --to S seconds (all without them); --format csv prints them as CSV.\n"
+    "view (or a FILE alone) shows the recording in a window: zoom, cursor, selection.\n"
     "\n"
     "Options:\n"
     "  --simulate             a simulated box on every port, with moving demo signals\n"

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include <windows.h>
 #endif
 
+#include "app/viewer/viewer_window.h"
 #include "app/window/main_window.h"
 #include "components/fonts.h"
 
@@ -111,7 +114,12 @@ void SetIconAfterFirstPaint(QWidget& window, std::future<std::vector<QImage>> pi
   window.installEventFilter(new IconAfterFirstPaint(window, std::move(pictures)));
 }
 
-int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& argc, char** argv) {
+namespace {
+
+// Starts the application as the program does, has make build its window,
+// shows it and runs the event loop.
+int RunApplication(const WindowOptions& options, int& argc, char** argv,
+                   const std::function<std::unique_ptr<QWidget>()>& make) {
   if (!options.displayNamed && !DisplayNamed()) {
     SayNoDisplay();
     return kNoDisplayExit;
@@ -132,10 +140,26 @@ int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& 
   std::future<std::vector<QImage>> iconPictures = std::async(std::launch::async, IconPictures);
   InstallFontSubstitutions();
 
-  MainWindow window(options.settingsFile, std::move(link));
-  SetIconAfterFirstPaint(window, std::move(iconPictures));
-  window.show();
+  const std::unique_ptr<QWidget> window = make();
+  SetIconAfterFirstPaint(*window, std::move(iconPictures));
+  window->show();
   return app.exec();
+}
+
+}  // namespace
+
+int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& argc, char** argv) {
+  return RunApplication(options, argc, argv, [&] {
+    return std::make_unique<MainWindow>(options.settingsFile, std::move(link));
+  });
+}
+
+int RunViewer(const WindowOptions& options, const QString& file, int& argc, char** argv) {
+  return RunApplication(options, argc, argv, [&] {
+    auto viewer = std::make_unique<ViewerWindow>();
+    viewer->Open(file);
+    return viewer;
+  });
 }
 
 }  // namespace quarn

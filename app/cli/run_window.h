@@ -34,4 +34,8 @@ void SetIconAfterFirstPaint(QWidget& window, std::future<std::vector<QImage>> pi
 // event loop; returns the exit code. Reports plainly when there is no display.
 int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& argc, char** argv);
 
+// Opens the window that shows the recording in file, and runs the event
+// loop; the same as RunWindow otherwise.
+int RunViewer(const WindowOptions& options, const QString& file, int& argc, char** argv);
+
 }  // namespace quarn

@@ -69,7 +69,9 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 touch "$dir/ttyUSB0" "$dir/ttyUSB1" "$dir/QUARN610.INI" "$dir/day.csv"
 
-expect "quarn610 " exactly read record doctor stats
+expect "quarn610 " exactly read record doctor stats view
+expect "quarn610 $dir/d" exactly "$dir/day.csv"
+expect "quarn610 view $dir/d" exactly "$dir/day.csv"
 expect "quarn610 rec" exactly record
 expect "quarn610 read " exactly COM1 COM2 COM3
 expect "quarn610 --" all --simulate --port --settings --settle --help --version '!--interval' '!--force'
