@@ -99,9 +99,7 @@ void ViewerWindow::Build() {
     ui_.terminals[i] = box;
     bar->addWidget(box);
   }
-  ui_.readout = new QLabel(this);
-  ui_.readout->setAccessibleName(tr("Cursor"));
-  bar->addWidget(ui_.readout, 1);
+  bar->addStretch(1);
   ui_.progress = new QProgressBar(this);
   ui_.progress->setRange(0, 100);
   ui_.progress->setAccessibleName(tr("Laden"));
@@ -112,6 +110,9 @@ void ViewerWindow::Build() {
   connect(ui_.cancel, &QPushButton::clicked, this, &ViewerWindow::CancelLoad);
   bar->addWidget(ui_.cancel);
   layout->addLayout(bar);
+  ui_.readout = new QLabel(this);
+  ui_.readout->setAccessibleName(tr("Cursor"));
+  layout->addWidget(ui_.readout);
 
   NewChart(true);
 
@@ -191,7 +192,7 @@ void ViewerWindow::Open(const QString& path) {
   CancelLoad();
   loaded_.reset();
   selection_.reset();
-  cursorX_.reset();
+  cursorTime_.reset();
   auto job = std::make_shared<LoadedRecording>();
   job->path = path;
   path_ = path;
@@ -355,7 +356,9 @@ void ViewerWindow::DrawTimeCurves(const Recording& r) {
   for (int c = 0; c < r.Columns(); ++c) {
     if (!ui_.terminals[static_cast<std::size_t>(c)]->isChecked()) continue;
     const int terminal = r.ColumnTerminal(c);
-    chart.SetLineColor(static_cast<TColor>(kTerminals[static_cast<std::size_t>(c)].colour));
+    const auto colour = static_cast<TColor>(kTerminals[static_cast<std::size_t>(c)].colour);
+    chart.SetLineColor(colour);
+    chart.canvas().Pen.Color = colour;
     const auto y = [&](std::int16_t centivolts) {
       return chart.MapY(TimeChartYOfVolts(terminal, centivolts / 100.0));
     };
@@ -401,7 +404,7 @@ void ViewerWindow::DrawTimeCurves(const Recording& r) {
   }
   const auto vertical = [&](double t, TColor colour) {
     if (t < view_.from || t > view_.to) return;
-    chart.SetLineColor(colour);
+    chart.canvas().Pen.Color = colour;
     const int x = chart.MapX(t);
     chart.DrawSegment(x, axis.PlotTop, x, axis.PlotTop + axis.PlotHeight);
   };
@@ -409,7 +412,7 @@ void ViewerWindow::DrawTimeCurves(const Recording& r) {
     vertical(selection_->from, kSelectionColour);
     vertical(selection_->to, kSelectionColour);
   }
-  if (cursorX_) vertical(TimeAt(*cursorX_), clSilver);
+  if (cursorTime_) vertical(*cursorTime_, clSilver);
 }
 
 void ViewerWindow::DrawXyTrace(const Recording& r) {
@@ -423,12 +426,12 @@ void ViewerWindow::DrawXyTrace(const Recording& r) {
 void ViewerWindow::ShowCursor(int x) {
   const Recording* r = Data();
   if (r == nullptr || r->Empty() || !r->HasTimes()) return;
-  cursorX_ = x;
   const double t = TimeAt(x);
   // The sample nearest to the mouse.
   std::size_t i = std::min(r->LowerBound(Ms(t)), r->Size() - 1);
   if (i > 0 && std::abs(Seconds(r->TimeMs(i - 1)) - t) < std::abs(Seconds(r->TimeMs(i)) - t)) --i;
-  QString text = tr("t = %1 s").arg(QLocale().toString(Seconds(r->TimeMs(i)), 'f', 3));
+  cursorTime_ = Seconds(r->TimeMs(i));
+  QString text = tr("t = %1 s").arg(QLocale().toString(*cursorTime_, 'f', 3));
   for (int c = 0; c < r->Columns(); ++c) {
     text += QStringLiteral("   K%1 = %2 V").arg(r->ColumnTerminal(c)).arg(Volts(r->Volts(c, i)));
   }

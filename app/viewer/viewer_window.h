@@ -95,7 +95,7 @@ class ViewerWindow : public QWidget {
   std::shared_ptr<std::atomic<bool>> cancel_;
   ViewSpan view_;
   std::optional<ViewSpan> selection_;
-  std::optional<int> cursorX_;
+  std::optional<double> cursorTime_;  // the sample the cursor reads
   // A drag on the chart: where it began, and what it does.
   enum class Drag { None, Select, Zoom, Pan };
   Drag drag_ = Drag::None;

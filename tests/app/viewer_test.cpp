@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
@@ -162,6 +163,46 @@ TEST(ViewerWindow, ARefusedFileIsSaidInTheWindow) {
   EXPECT_EQ(window.Data(), nullptr);
   EXPECT_TRUE(window.ui().status->text().contains(QStringLiteral("ist keine Aufnahme: line 1")))
       << window.ui().status->text().toStdString();
+}
+
+// Far more samples than pixel columns: each column draws the least and the
+// greatest value behind it, so a single sample's spike still shows.
+TEST(ViewerWindow, ALoneSpikeAmongManySamplesShows) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("spike.csv"));
+  const int spikeAt = 31'337;
+  {
+    std::ofstream file(path.toStdString(), std::ios::binary);
+    file << RecordHeader(RecordFormat::Csv);
+    std::string lines;
+    for (int i = 0; i < 50'000; ++i) {
+      const std::int16_t k4 = i == spikeAt ? 900 : 0;
+      const std::int16_t values[6] = {0, 500, k4, 0, 500, 0};
+      AppendRecordLine(lines, RecordFormat::Csv, static_cast<std::uint64_t>(i) * 20, values);
+    }
+    file << lines;
+  }
+  ViewerWindow window;
+  window.resize(800, 560);
+  window.show();
+  window.Open(path);
+  ASSERT_TRUE(test::WaitUntil([&] { return !window.Loading(); }));
+  ASSERT_NE(window.Data(), nullptr);
+  // Only K4, so no other curve covers it.
+  for (QCheckBox* box : window.ui().terminals) box->setChecked(box->text() == QLatin1String("K4"));
+  QCoreApplication::sendPostedEvents();
+  ViewerChart& chart = *window.ui().chart;
+  chart.Paint();
+  const int x = chart.MapX(spikeAt * 0.02);
+  const int top = chart.MapY(9.0);
+  const QRgb white = qRgb(255, 255, 255);
+  // In the spike's pixel column, or the one beside it where the columns'
+  // edges round the other way.
+  const QImage& surface = chart.Surface();
+  EXPECT_TRUE(surface.pixel(x - 1, top) == white || surface.pixel(x, top) == white ||
+              surface.pixel(x + 1, top) == white);
+  // Elsewhere the curve stays on the zero line.
+  EXPECT_NE(chart.Surface().pixel(x - 20, top), white);
 }
 
 }  // namespace
