@@ -267,6 +267,8 @@ void ViewerWindow::LoadEnded(std::shared_ptr<LoadedRecording> job, int end, bool
                 .arg(shown, QString::fromStdString(ReadIssueText(issue, reader.Data().Format())));
     }
     ui_.status->setText(why);
+    // A log that went wrong while it grew still shows what was whole.
+    if (!fresh) loaded_ = std::move(job);
     ui_.chart->Invalidate();
     return;
   }

@@ -205,5 +205,37 @@ TEST(ViewerWindow, ALoneSpikeAmongManySamplesShows) {
   EXPECT_NE(chart.Surface().pixel(x - 20, top), white);
 }
 
+// A log that record is still writing: its cut last line is left out and
+// said, and F5 reads on where the file ended.
+TEST(ViewerWindow, AGrowingLogReadsOnWhereItEnded) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("growing.txt"));
+  const auto line = [](int i) {
+    const std::int16_t values[6] = {static_cast<std::int16_t>(i), 0, 0, 0, 0, 0};
+    std::string text;
+    AppendRecordLine(text, RecordFormat::Text, static_cast<std::uint64_t>(i) * 20, values);
+    return text;
+  };
+  std::ofstream file(path.toStdString(), std::ios::binary);
+  file << RecordHeader(RecordFormat::Text) << line(0) << line(1) << line(2).substr(0, 7);
+  file.flush();
+  ViewerWindow window;
+  window.Open(path);
+  ASSERT_TRUE(test::WaitUntil([&] { return !window.Loading(); }));
+  ASSERT_NE(window.Data(), nullptr);
+  EXPECT_EQ(window.Data()->Size(), 2u);
+  EXPECT_TRUE(window.ui().status->text().contains(QStringLiteral("unvollständig")))
+      << window.ui().status->text().toStdString();
+
+  file << line(2).substr(7) << line(3);
+  file.flush();
+  window.Reload();
+  ASSERT_TRUE(test::WaitUntil([&] { return !window.Loading(); }));
+  ASSERT_NE(window.Data(), nullptr);
+  ASSERT_EQ(window.Data()->Size(), 4u);
+  EXPECT_EQ(window.Data()->Centivolts(0, 3), 3);
+  EXPECT_EQ(window.ui().status->text(), QStringLiteral("4 Werte"));
+}
+
 }  // namespace
 }  // namespace quarn
