@@ -51,11 +51,11 @@ std::string StatisticsTable(const Recording& recording,
                 "min/V", "max/V", "mean/V", "std/V", "slope/(V/s)");
   text = line;
   for (const ColumnStatistics& s : figures) {
-    std::snprintf(line, sizeof line, "%-8s %10zu %8s %8s %9s %9s %12s\n",
-                  ColumnName(recording, s.terminal).c_str(), s.count,
-                  Figure(s.min, "%.2f", "-").c_str(), Figure(s.max, "%.2f", "-").c_str(),
-                  Figure(s.mean, "%.4f", "-").c_str(), Figure(s.stddev, "%.4f", "-").c_str(),
-                  Figure(s.slope, "%.4g", "-").c_str());
+    std::snprintf(line, sizeof line, "%-8s %10llu %8s %8s %9s %9s %12s\n",
+                  ColumnName(recording, s.terminal).c_str(),
+                  static_cast<unsigned long long>(s.count), Figure(s.min, "%.2f", "-").c_str(),
+                  Figure(s.max, "%.2f", "-").c_str(), Figure(s.mean, "%.4f", "-").c_str(),
+                  Figure(s.stddev, "%.4f", "-").c_str(), Figure(s.slope, "%.4g", "-").c_str());
     text += line;
   }
   return text;
