@@ -71,6 +71,33 @@ QString Volts(double volts, int decimals = 2) {
   return std::isnan(volts) ? QStringLiteral("–") : QLocale().toString(volts, 'f', decimals);
 }
 
+// Cuts the segment to the view (Liang-Barsky), so a zoomed trace stays off
+// the axes; false when nothing of it is inside.
+bool ClipToView(const ViewerWindow::XyView& view, double& x1, double& y1, double& x2, double& y2) {
+  const double dx = x2 - x1, dy = y2 - y1;
+  double enter = 0, leave = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - view.x.from, view.x.to - x1, y1 - view.y.from, view.y.to - y1};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) {
+      enter = std::max(enter, t);
+    } else {
+      leave = std::min(leave, t);
+    }
+  }
+  if (enter > leave) return false;
+  x2 = x1 + leave * dx;
+  y2 = y1 + leave * dy;
+  x1 += enter * dx;
+  y1 += enter * dy;
+  return true;
+}
+
 }  // namespace
 
 ViewerWindow::ViewerWindow(QWidget* parent) : QWidget(parent) {
@@ -289,11 +316,8 @@ void ViewerWindow::LoadEnded(std::shared_ptr<LoadedRecording> job, int end, bool
     const GraphicControl::PaintBatch settingUp(*ui_.chart);
     ui_.chart->SetCaptionX(QStringLiteral("KL%1 in V").arg(r.ColumnTerminal(0)));
     ui_.chart->SetCaptionY(QStringLiteral("KL%1 in V").arg(r.ColumnTerminal(1)));
-    ui_.chart->SetLineColor(clGreen);
-    ui_.chart->SetXmin(xmin);
-    ui_.chart->SetXmax(xmax);
-    ui_.chart->SetYmin(ymin);
-    ui_.chart->SetYmax(ymax);
+    wholeXy_ = {{xmin, xmax}, {ymin, ymax}};
+    SetXyView(wholeXy_);
   }
   SetView(view_);
   QString status =
@@ -423,7 +447,8 @@ void ViewerWindow::DrawXyTrace(const Recording& r) {
   ChartCore& chart = *ui_.chart;
   chart.SetLineColor(clLime);
   for (std::size_t i = 1; i < r.Size(); ++i) {
-    chart.PlotLine(r.Volts(0, i - 1), r.Volts(1, i - 1), r.Volts(0, i), r.Volts(1, i));
+    double x1 = r.Volts(0, i - 1), y1 = r.Volts(1, i - 1), x2 = r.Volts(0, i), y2 = r.Volts(1, i);
+    if (ClipToView(xyView_, x1, y1, x2, y2)) chart.PlotLine(x1, y1, x2, y2);
   }
 }
 
@@ -521,9 +546,111 @@ void ViewerWindow::OpenClick() {
   if (!path.isEmpty()) Open(path);
 }
 
+void ViewerWindow::SetXyView(const XyView& view) {
+  xyView_ = view;
+  const GraphicControl::PaintBatch batch(*ui_.chart);
+  ui_.chart->SetXmin(view.x.from);
+  ui_.chart->SetXmax(view.x.to);
+  ui_.chart->SetYmin(view.y.from);
+  ui_.chart->SetYmax(view.y.to);
+}
+
+QPointF ViewerWindow::XyValueAt(QPointF at) const {
+  const AxisState& axis = ui_.chart->Axis();
+  if (axis.PlotWidth <= 0 || axis.PlotHeight <= 0) return {xyView_.x.from, xyView_.y.from};
+  return {xyView_.x.from + (at.x() - axis.PlotLeft) * xyView_.x.Width() / axis.PlotWidth,
+          xyView_.y.to - (at.y() - axis.PlotTop) * xyView_.y.Width() / axis.PlotHeight};
+}
+
+// Both axes of an XY recording: wheel and keys zoom around the mouse (the
+// middle), Ctrl+drag zooms to a rectangle, a drag and the arrows pan.
+bool ViewerWindow::XyEvent(QEvent* event) {
+  const auto zoom = [this](QPointF anchor, double factor) {
+    SetXyView({Zoomed(xyView_.x, anchor.x(), factor, wholeXy_.x),
+               Zoomed(xyView_.y, anchor.y(), factor, wholeXy_.y)});
+  };
+  const auto pan = [this](const XyView& from, double dx, double dy) {
+    SetXyView({Panned(from.x, dx, wholeXy_.x), Panned(from.y, dy, wholeXy_.y)});
+  };
+  switch (event->type()) {
+    case QEvent::Wheel: {
+      const auto* wheel = static_cast<QWheelEvent*>(event);
+      const int notches = wheel->angleDelta().y() / 120;
+      if (notches != 0) zoom(XyValueAt(wheel->position()), std::pow(kWheelZoom, notches));
+      return true;
+    }
+    case QEvent::MouseButtonPress: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::MiddleButton) return false;
+      drag_ = mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier)
+                  ? Drag::Zoom
+                  : Drag::Pan;
+      xyDragStart_ = mouse->position();
+      xyDragStartView_ = xyView_;
+      return true;
+    }
+    case QEvent::MouseMove: {
+      if (drag_ != Drag::Pan) return true;
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      // Values at the start and now, both in the view the drag began in.
+      const XyView now = xyView_;
+      xyView_ = xyDragStartView_;
+      const QPointF a = XyValueAt(xyDragStart_), b = XyValueAt(mouse->position());
+      xyView_ = now;
+      pan(xyDragStartView_, a.x() - b.x(), a.y() - b.y());
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      const Drag drag = drag_;
+      drag_ = Drag::None;
+      if (drag == Drag::Zoom &&
+          (mouse->position() - xyDragStart_).manhattanLength() >= kDragPixels) {
+        const QPointF a = XyValueAt(xyDragStart_), b = XyValueAt(mouse->position());
+        SetXyView({Between(a.x(), b.x(), wholeXy_.x), Between(a.y(), b.y(), wholeXy_.y)});
+      }
+      return drag != Drag::None;
+    }
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const double dx = kKeyPan * xyView_.x.Width(), dy = kKeyPan * xyView_.y.Width();
+      const QPointF middle((xyView_.x.from + xyView_.x.to) / 2,
+                           (xyView_.y.from + xyView_.y.to) / 2);
+      switch (key->key()) {
+        case Qt::Key_Left:
+          pan(xyView_, -dx, 0);
+          return true;
+        case Qt::Key_Right:
+          pan(xyView_, dx, 0);
+          return true;
+        case Qt::Key_Up:
+          pan(xyView_, 0, dy);
+          return true;
+        case Qt::Key_Down:
+          pan(xyView_, 0, -dy);
+          return true;
+        case Qt::Key_Plus:
+          zoom(middle, kWheelZoom);
+          return true;
+        case Qt::Key_Minus:
+          zoom(middle, 1 / kWheelZoom);
+          return true;
+        case Qt::Key_Home:
+          SetXyView(wholeXy_);
+          return true;
+        default:
+          return false;
+      }
+    }
+    default:
+      return false;
+  }
+}
+
 bool ViewerWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched != ui_.chart) return false;
   const Recording* r = Data();
+  if (r != nullptr && !r->HasTimes()) return XyEvent(event);
   const bool timed = r != nullptr && r->HasTimes() && !r->Empty();
   switch (event->type()) {
     case QEvent::Wheel: {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 
@@ -58,6 +59,15 @@ class ViewerWindow : public QWidget {
   const Recording* Data() const;
 
   ViewSpan View() const { return view_; }
+  // The two axes of an XY recording's view, in volts.
+  struct XyView {
+    ViewSpan x;
+    ViewSpan y;
+    bool operator==(const XyView&) const = default;
+  };
+  XyView XyViewShown() const { return xyView_; }
+  // The volts at a point of the chart, in an XY recording's view.
+  QPointF XyValueAt(QPointF at) const;
   void SetView(const ViewSpan& view);
   std::optional<ViewSpan> Selection() const { return selection_; }
   void SetSelection(std::optional<ViewSpan> selection);
@@ -83,6 +93,8 @@ class ViewerWindow : public QWidget {
   void DrawTimeCurves(const Recording& r);
   void DrawXyTrace(const Recording& r);
   void ShowCursor(int x);
+  void SetXyView(const XyView& view);
+  bool XyEvent(QEvent* event);
   void ShowStatistics();
   void SaveCsvClick();
   void OpenClick();
@@ -101,6 +113,10 @@ class ViewerWindow : public QWidget {
   Drag drag_ = Drag::None;
   int dragStartX_ = 0;
   ViewSpan dragStartView_;
+  XyView xyView_;
+  XyView wholeXy_;  // the terminals' ranges
+  QPointF xyDragStart_;
+  XyView xyDragStartView_;
   bool timeStyle_ = true;  // the chart's look
   ChartSaveActions* saveActions_ = nullptr;
   SaveDialogs* dialogs_ = nullptr;

@@ -237,5 +237,70 @@ TEST(ViewerWindow, AGrowingLogReadsOnWhereItEnded) {
   EXPECT_EQ(window.ui().status->text(), QStringLiteral("4 Werte"));
 }
 
+TEST(ViewerWindow, AnXyRecordingZoomsAndPansOnBothAxes) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("xy.txt"));
+  std::ofstream(path.toStdString(), std::ios::binary)
+      << "KL2 in V\tKL4 in V\r\n0,00\t5,00\r\n-5,01\t0,00\r\n";
+  ViewerWindow window;
+  window.resize(800, 560);
+  window.show();
+  window.Open(path);
+  ASSERT_TRUE(test::WaitUntil([&] { return !window.Loading(); }));
+  ASSERT_NE(window.Data(), nullptr);
+  ViewerChart* chart = window.ui().chart;
+  QCoreApplication::sendPostedEvents();
+  chart->FlushPaint();
+  // The terminals' ranges, as on the XY page.
+  const ViewerWindow::XyView whole{{-5, 5}, {-10, 10}};
+  EXPECT_EQ(window.XyViewShown(), whole);
+  EXPECT_EQ(chart->CaptionY(), QStringLiteral("KL4 in V"));
+
+  const AxisState& axis = chart->Axis();
+  const QPoint at(axis.PlotLeft + axis.PlotWidth / 4, axis.PlotTop + axis.PlotHeight / 4);
+  const QPointF anchor = window.XyValueAt(QPointF(at));
+  QWheelEvent wheel(QPointF(at), chart->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(chart, &wheel);
+  EXPECT_NEAR(window.XyViewShown().x.Width(), 8, 1e-9);
+  EXPECT_NEAR(window.XyViewShown().y.Width(), 16, 1e-9);
+  chart->FlushPaint();
+  EXPECT_NEAR(window.XyValueAt(QPointF(at)).x(), anchor.x(), 1e-9);
+  EXPECT_NEAR(window.XyValueAt(QPointF(at)).y(), anchor.y(), 1e-9);
+
+  // A drag to the right moves the view to lower X, as far as the range goes.
+  const ViewerWindow::XyView before = window.XyViewShown();
+  Send(chart, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  Send(chart, QEvent::MouseMove, at + QPoint(axis.PlotWidth / 20, 0), Qt::NoButton, Qt::LeftButton);
+  Send(chart, QEvent::MouseButtonRelease, at + QPoint(axis.PlotWidth / 20, 0), Qt::LeftButton,
+       Qt::NoButton);
+  EXPECT_LT(window.XyViewShown().x.from, before.x.from);
+  EXPECT_EQ(window.XyViewShown().y, before.y);
+
+  QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+  QApplication::sendEvent(chart, &home);
+  EXPECT_EQ(window.XyViewShown(), whole);
+
+  // Zoomed in around a point of the trace, the trace crosses the whole plot
+  // and is cut at its edges: nothing of it is drawn over the axes.
+  chart->FlushPaint();
+  const QPoint onTrace(chart->MapX(-2.5), chart->MapY(2.5));
+  QWheelEvent in(QPointF(onTrace), chart->mapToGlobal(QPointF(onTrace)), QPoint(),
+                 QPoint(0, 3 * 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(chart, &in);
+  chart->Paint();
+  const QImage& surface = chart->Surface();
+  const QRect plot(axis.PlotLeft, axis.PlotTop, axis.PlotWidth + 1, axis.PlotHeight + 1);
+  int inside = 0;
+  for (int y = 0; y < surface.height(); ++y) {
+    for (int x = 0; x < surface.width(); ++x) {
+      if (surface.pixel(x, y) != qRgb(0, 255, 0)) continue;
+      ASSERT_TRUE(plot.contains(x, y)) << x << "," << y;
+      ++inside;
+    }
+  }
+  EXPECT_GT(inside, axis.PlotWidth / 2);
+}
+
 }  // namespace
 }  // namespace quarn
