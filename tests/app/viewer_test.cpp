@@ -60,6 +60,15 @@ class AnswerDialogs final : public SaveDialogs {
   QString failure;
 };
 
+// Shows the window at a fixed size with the file loaded.
+void ShowLoaded(ViewerWindow& window, const QString& path) {
+  window.resize(800, 560);
+  window.show();
+  window.Open(path);
+  ASSERT_TRUE(test::WaitUntil([&] { return !window.Loading(); }));
+  ASSERT_NE(window.Data(), nullptr) << window.ui().status->text().toStdString();
+}
+
 void Send(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button,
           Qt::MouseButtons buttons) {
   QMouseEvent event(type, QPointF(at), to->mapToGlobal(QPointF(at)), button, buttons,
@@ -84,11 +93,7 @@ TEST(ViewerWindow, OpensAFileZoomsReadsTheCursorAndSavesASelection) {
   ViewerWindow window;
   AnswerDialogs dialogs;
   window.SetDialogs(&dialogs);
-  window.resize(800, 560);
-  window.show();
-  window.Open(path);
-  ASSERT_TRUE(test::WaitUntil([&] { return !window.Loading(); }));
-  ASSERT_NE(window.Data(), nullptr) << window.ui().status->text().toStdString();
+  ASSERT_NO_FATAL_FAILURE(ShowLoaded(window, path));
   EXPECT_EQ(window.Data()->Size(), 1000u);
   EXPECT_EQ(window.View(), (ViewSpan{0, 19.98}));
   ViewerChart* chart = window.ui().chart;
@@ -183,11 +188,7 @@ TEST(ViewerWindow, ALoneSpikeAmongManySamplesShows) {
     file << lines;
   }
   ViewerWindow window;
-  window.resize(800, 560);
-  window.show();
-  window.Open(path);
-  ASSERT_TRUE(test::WaitUntil([&] { return !window.Loading(); }));
-  ASSERT_NE(window.Data(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(ShowLoaded(window, path));
   // Only K4, so no other curve covers it.
   for (QCheckBox* box : window.ui().terminals) box->setChecked(box->text() == QLatin1String("K4"));
   QCoreApplication::sendPostedEvents();
@@ -243,11 +244,7 @@ TEST(ViewerWindow, AnXyRecordingZoomsAndPansOnBothAxes) {
   std::ofstream(path.toStdString(), std::ios::binary)
       << "KL2 in V\tKL4 in V\r\n0,00\t5,00\r\n-5,01\t0,00\r\n";
   ViewerWindow window;
-  window.resize(800, 560);
-  window.show();
-  window.Open(path);
-  ASSERT_TRUE(test::WaitUntil([&] { return !window.Loading(); }));
-  ASSERT_NE(window.Data(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(ShowLoaded(window, path));
   ViewerChart* chart = window.ui().chart;
   QCoreApplication::sendPostedEvents();
   chart->FlushPaint();
