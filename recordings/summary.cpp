@@ -15,48 +15,59 @@ void Widen(ValueSpan& span, const ValueSpan& by) {
 
 void RecordingSummary::Extend(const Recording& recording) {
   const auto columns = static_cast<std::size_t>(recording.Columns());
-  blocks_.resize(columns);
-  superBlocks_.resize(columns);
+  levels_.resize(columns);
   for (std::size_t c = 0; c < columns; ++c) {
-    auto& blocks = blocks_[c];
     const int column = static_cast<int>(c);
-    for (std::size_t b = blocks.size(); (b + 1) * kBlock <= recording.Size(); ++b) {
-      const std::size_t first = b * kBlock;
-      ValueSpan span{recording.Centivolts(column, first), recording.Centivolts(column, first)};
-      for (std::size_t i = first + 1; i < first + kBlock; ++i) {
+    auto& first = levels_[c][0];
+    for (std::size_t b = first.size(); (b + 1) * kFanOut <= recording.Size(); ++b) {
+      const std::size_t start = b * kFanOut;
+      ValueSpan span{recording.Centivolts(column, start), recording.Centivolts(column, start)};
+      for (std::size_t i = start + 1; i < start + kFanOut; ++i) {
         const std::int16_t v = recording.Centivolts(column, i);
         span.min = std::min(span.min, v);
         span.max = std::max(span.max, v);
       }
-      blocks.push_back(span);
+      first.push_back(span);
     }
-    auto& supers = superBlocks_[c];
-    for (std::size_t s = supers.size(); (s + 1) * kBlock <= blocks.size(); ++s) {
-      ValueSpan span = blocks[s * kBlock];
-      for (std::size_t b = s * kBlock + 1; b < (s + 1) * kBlock; ++b) Widen(span, blocks[b]);
-      supers.push_back(span);
+    for (std::size_t k = 1; k < kLevels; ++k) {
+      const auto& below = levels_[c][k - 1];
+      auto& level = levels_[c][k];
+      for (std::size_t b = level.size(); (b + 1) * kFanOut <= below.size(); ++b) {
+        ValueSpan span = below[b * kFanOut];
+        for (std::size_t i = b * kFanOut + 1; i < (b + 1) * kFanOut; ++i) Widen(span, below[i]);
+        level.push_back(span);
+      }
     }
   }
 }
 
 ValueSpan RecordingSummary::Span(const Recording& recording, int column, std::size_t first,
                                  std::size_t last) const {
-  const auto& blocks = blocks_[static_cast<std::size_t>(column)];
-  const auto& supers = superBlocks_[static_cast<std::size_t>(column)];
+  const auto& levels = levels_[static_cast<std::size_t>(column)];
   ValueSpan span{recording.Centivolts(column, first), recording.Centivolts(column, first)};
-  std::size_t i = first;
-  while (i < last) {
-    if (i % kSuperBlock == 0 && i + kSuperBlock <= last && i / kSuperBlock < supers.size()) {
-      Widen(span, supers[i / kSuperBlock]);
-      i += kSuperBlock;
-    } else if (i % kBlock == 0 && i + kBlock <= last && i / kBlock < blocks.size()) {
-      Widen(span, blocks[i / kBlock]);
-      i += kBlock;
-    } else {
-      const std::int16_t v = recording.Centivolts(column, i++);
-      span.min = std::min(span.min, v);
-      span.max = std::max(span.max, v);
+  const auto sample = [&](std::size_t i) {
+    const std::int16_t v = recording.Centivolts(column, i);
+    span.min = std::min(span.min, v);
+    span.max = std::max(span.max, v);
+  };
+  // The samples before the first whole block and after the last, then at
+  // each level the blocks before the first whole block of the next level
+  // and after its last: a few of each, whatever the length.
+  std::size_t lo = first, hi = last;
+  while (lo < hi && lo % kFanOut != 0) sample(lo++);
+  while (hi > lo && hi % kFanOut != 0) sample(--hi);
+  lo /= kFanOut;
+  hi /= kFanOut;
+  for (std::size_t k = 0; k < kLevels; ++k) {
+    const auto& level = levels[k];
+    if (k + 1 == kLevels) {
+      while (lo < hi) Widen(span, level[lo++]);
+      break;
     }
+    while (lo < hi && lo % kFanOut != 0) Widen(span, level[lo++]);
+    while (hi > lo && hi % kFanOut != 0) Widen(span, level[--hi]);
+    lo /= kFanOut;
+    hi /= kFanOut;
   }
   return span;
 }

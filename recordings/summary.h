@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,13 +16,14 @@ struct ValueSpan {
   std::int16_t max = 0;
 };
 
-// Per column, the least and greatest value of every block of samples, so a
-// view can give each pixel column the span of the samples behind it at the
-// cost of a few blocks, at any length, and no spike is lost.
+// Per column, the least and greatest value of every block of 8 samples, of
+// every 64, 512, 4096 and 32768, so a view can give each pixel column the
+// span of the samples behind it at the cost of a few dozen blocks, at any
+// length, and no spike is lost. About 3.4 bytes a sample.
 class RecordingSummary {
  public:
-  static constexpr std::size_t kBlock = 64;
-  static constexpr std::size_t kSuperBlock = kBlock * kBlock;
+  static constexpr std::size_t kLevels = 5;
+  static constexpr std::size_t kFanOut = 8;
 
   // Takes in the samples the recording has gained since the last call.
   void Extend(const Recording& recording);
@@ -29,9 +31,8 @@ class RecordingSummary {
   ValueSpan Span(const Recording& recording, int column, std::size_t first, std::size_t last) const;
 
  private:
-  // [column][block]
-  std::vector<std::vector<ValueSpan>> blocks_;
-  std::vector<std::vector<ValueSpan>> superBlocks_;
+  // [column][level][block]; level k's blocks hold 8^(k+1) samples.
+  std::vector<std::array<std::vector<ValueSpan>, kLevels>> levels_;
 };
 
 }  // namespace quarn

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <QAction>
 #include <QCheckBox>
@@ -381,6 +382,14 @@ void ViewerWindow::DrawTimeCurves(const Recording& r) {
   const std::size_t first = r.LowerBound(Ms(view_.from)) > 0 ? r.LowerBound(Ms(view_.from)) - 1 : 0;
   const std::size_t last = std::min(r.Size(), r.UpperBound(Ms(view_.to)) + 1);
   const bool sampleBySample = last - first <= 2 * static_cast<std::size_t>(width);
+  // The first sample of each pixel column, the same for every terminal.
+  std::vector<std::size_t> columnStarts;
+  if (!sampleBySample) {
+    columnStarts.reserve(static_cast<std::size_t>(width) + 1);
+    for (int px = 0; px <= width; ++px) {
+      columnStarts.push_back(r.LowerBound(Ms(view_.from + px * view_.Width() / width)));
+    }
+  }
   for (int c = 0; c < r.Columns(); ++c) {
     if (!ui_.terminals[static_cast<std::size_t>(c)]->isChecked()) continue;
     const int terminal = r.ColumnTerminal(c);
@@ -414,9 +423,9 @@ void ViewerWindow::DrawTimeCurves(const Recording& r) {
     // Many samples a pixel column: the column's least and greatest value from
     // the summary, joined to the column before, so no spike is lost.
     std::optional<int> previous;
-    std::size_t a = r.LowerBound(Ms(view_.from));
     for (int px = 0; px < width; ++px) {
-      const std::size_t b = r.LowerBound(Ms(view_.from + (px + 1) * view_.Width() / width));
+      const std::size_t a = columnStarts[static_cast<std::size_t>(px)];
+      const std::size_t b = columnStarts[static_cast<std::size_t>(px) + 1];
       if (b <= a) continue;
       const ValueSpan span = loaded_->summary.Span(r, c, a, b);
       int top = y(span.max), bottom = y(span.min);
@@ -427,7 +436,6 @@ void ViewerWindow::DrawTimeCurves(const Recording& r) {
       const int x = axis.PlotLeft + px;
       chart.DrawSegment(x, top, x, bottom + 1);
       previous = y(r.Centivolts(c, b - 1));
-      a = b;
     }
   }
   const auto vertical = [&](double t, TColor colour) {
