@@ -85,18 +85,21 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
   // A file's figures need no port and no settings.
   if (cl.command == Command::Stats) return StatsCommand(cl.stats, out, err);
-  if (cl.command == Command::View) {
-    return RunViewer(WindowOptions{cl.settingsFile, cl.displayNamed}, cl.viewFile, argc, argv);
-  }
 
   const QString settingsFile =
       cl.settingsFile.isEmpty() ? Settings::DefaultPath() : cl.settingsFile;
+  // A recording's window needs no port; the settings give its language.
+  if (cl.command == Command::View) {
+    return RunViewer(WindowOptions{settingsFile, cl.displayNamed, cl.language}, cl.viewFile, argc,
+                     argv);
+  }
   PortLinks links(cl.link, settingsFile);
   if (cl.command == Command::Window) {
     const std::string startPort = BoxPortName(RememberedPortNumber(settingsFile)).value_or("COM2");
     std::unique_ptr<BoxLink> link = links.ForWindow(startPort, err);
     if (link == nullptr) return kExitNotSerial;
-    return RunWindow(WindowOptions{settingsFile, cl.displayNamed}, std::move(link), argc, argv);
+    return RunWindow(WindowOptions{settingsFile, cl.displayNamed, cl.language}, std::move(link),
+                     argc, argv);
   }
   const std::optional<std::string> port = CommandPort(cl, settingsFile, err);
   if (!port) return kExitUsage;

@@ -158,10 +158,11 @@ struct ParserOptions {
   QCommandLineOption bitbang{"bitbang", ""};
   QCommandLineOption from{"from", "", "S"};
   QCommandLineOption to{"to", "", "S"};
+  QCommandLineOption language{"language", "", "de|en"};
   RecordOptionSet record;
 
   void AddTo(QCommandLineParser& parser) const {
-    parser.addOptions({help, version, port, settings, settle, bitbang, from, to});
+    parser.addOptions({help, version, port, settings, settle, bitbang, from, to, language});
     record.AddTo(parser);
   }
 };
@@ -244,6 +245,16 @@ bool TakeSettle(const QCommandLineParser& parser, const ParserOptions& options, 
       ParseMicroseconds(parser.value(options.settle).toStdString(), kMaxSettleUs, error);
   if (link->settleUs) return true;
   *error = "--settle: " + *error;
+  return false;
+}
+
+bool TakeLanguage(const QCommandLineParser& parser, const ParserOptions& options, CommandLine* cl,
+                  std::string* error) {
+  if (!parser.isSet(options.language)) return true;
+  const QString given = parser.value(options.language);
+  cl->language = LanguageNamed(given);
+  if (cl->language) return true;
+  *error = "--language: choose de or en, got \"" + Shown(given.toStdString()) + "\"";
   return false;
 }
 
@@ -338,7 +349,8 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
          TakeStatsOptions(parser, options, stats, &cl->stats, error) &&
          TakePortMappings(parser, options, &cl->link, error) && CheckLinkOptions(cl->link, error) &&
          TakeSettingsFile(parser, options, cl, error) &&
-         TakeSettle(parser, options, &cl->link, error) && TakeCommand(positional, cl, error);
+         TakeSettle(parser, options, &cl->link, error) &&
+         TakeLanguage(parser, options, cl, error) && TakeCommand(positional, cl, error);
 }
 
 }  // namespace quarn

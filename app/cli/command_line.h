@@ -9,6 +9,7 @@
 
 #include "app/cli/link_options.h"
 #include "app/cli/record.h"
+#include "app/language/language.h"
 
 namespace quarn {
 
@@ -33,9 +34,10 @@ struct CommandLine {
   StatsOptions stats;
   LinkOptions link;
   QString settingsFile;
-  std::string readPort;       // empty: the one the settings remember
-  QString viewFile;           // view: the recording to show
-  bool displayNamed = false;  // -platform or -display given
+  std::string readPort;              // empty: the one the settings remember
+  QString viewFile;                  // view: the recording to show
+  bool displayNamed = false;         // -platform or -display given
+  std::optional<Language> language;  // --language; none: the settings or the desktop choose
 };
 
 // Parses the arguments after the program name; false with a message when

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QImage>
+#include <QLocale>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -22,6 +23,7 @@
 
 #include "app/viewer/viewer_window.h"
 #include "app/window/main_window.h"
+#include "app/window/settings.h"
 #include "components/fonts.h"
 
 namespace quarn {
@@ -114,6 +116,11 @@ void SetIconAfterFirstPaint(QWidget& window, std::future<std::vector<QImage>> pi
   window.installEventFilter(new IconAfterFirstPaint(window, std::move(pictures)));
 }
 
+Language WindowLanguage(const WindowOptions& options) {
+  return ChooseLanguage(QLocale::system().uiLanguages(), options.language,
+                        Settings(options.settingsFile).ReadString(kLanguageKey));
+}
+
 namespace {
 
 // Starts the application as the program does, has make build its window,
@@ -139,6 +146,7 @@ int RunApplication(const WindowOptions& options, int& argc, char** argv,
   // the window comes up sooner.
   std::future<std::vector<QImage>> iconPictures = std::async(std::launch::async, IconPictures);
   InstallFontSubstitutions();
+  const Translations translations(WindowLanguage(options));
 
   const std::unique_ptr<QWidget> window = make();
   SetIconAfterFirstPaint(*window, std::move(iconPictures));

@@ -83,6 +83,8 @@ expect "quarn610 stats --" exactly --from --to --format --help --version
 expect "quarn610 stats --format " exactly text csv
 expect "quarn610 stats --from 5 $dir/d" exactly "$dir/day.csv"
 expect "quarn610 record --" all '!--from' '!--to'
+expect "quarn610 --language " exactly de en
+expect "quarn610 --language en re" exactly read record
 expect "quarn610 --port " exactly COM1= COM2= COM3=
 expect "quarn610 read --port COM2=$dir/tty" exactly "$dir/ttyUSB0" "$dir/ttyUSB1"
 expect "quarn610 --settings $dir/Q" exactly "$dir/QUARN610.INI"

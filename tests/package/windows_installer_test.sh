@@ -39,6 +39,7 @@ if [[ -f $program ]]; then
     platforms/qwindows styles/qwindowsvistastyle; do
     [[ -f $folder/$dll.dll ]] || fail "no $dll.dll installed"
   done
+  [[ -f $folder/translations/qtbase_de.qm ]] || fail "no German for Qt's dialogs (translations/qtbase_de.qm)"
   [[ -f $folder/Uninstall.exe ]] || fail "no uninstaller"
 else
   fail "no program at $program"

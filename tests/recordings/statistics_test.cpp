@@ -99,7 +99,7 @@ TEST(RecordingSummary, EverySpanIsTheSamplesOwnAsTheRecordingGrows) {
     summary.Extend(r);
     // Runs across block and super-block edges, and the whole recording.
     std::uniform_int_distribution<std::size_t> at(0, size - 1);
-    std::uniform_int_distribution<std::size_t> length(1, 3 * RecordingSummary::kSuperBlock);
+    std::uniform_int_distribution<std::size_t> length(1, 100'000);
     for (int k = 0; k <= 40; ++k) {
       const std::size_t first = k == 40 ? 0 : at(random);
       const std::size_t last = k == 40 ? size : std::min(size, first + length(random));
