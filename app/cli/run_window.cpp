@@ -21,9 +21,10 @@
 #include <windows.h>
 #endif
 
+#include "app/overview/overview_page.h"
+#include "app/settings/settings.h"
 #include "app/viewer/viewer_window.h"
 #include "app/window/main_window.h"
-#include "app/window/settings.h"
 #include "components/fonts.h"
 
 namespace quarn {
@@ -118,7 +119,7 @@ void SetIconAfterFirstPaint(QWidget& window, std::future<std::vector<QImage>> pi
 
 Language WindowLanguage(const WindowOptions& options) {
   return ChooseLanguage(QLocale::system().uiLanguages(), options.language,
-                        Settings(options.settingsFile).ReadString(kLanguageKey));
+                        Settings(options.settingsFile).LanguageCode());
 }
 
 namespace {
@@ -158,7 +159,9 @@ int RunApplication(const WindowOptions& options, int& argc, char** argv,
 
 int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& argc, char** argv) {
   return RunApplication(options, argc, argv, [&] {
-    return std::make_unique<MainWindow>(options.settingsFile, std::move(link));
+    auto window = std::make_unique<MainWindow>(options.settingsFile, std::move(link));
+    window->overviewPage()->SetPorts(options.ports);
+    return window;
   });
 }
 

@@ -77,14 +77,6 @@
         <source>Aufnahme öffnen …</source>
         <translation>Open recording …</translation>
     </message>
-    <message>
-        <source>Aufnahme öffnen</source>
-        <translation>Open recording</translation>
-    </message>
-    <message>
-        <source>Aufnahmen (*.txt *.csv);;Alle Dateien (*)</source>
-        <translation>Recordings (*.txt *.csv);;All files (*)</translation>
-    </message>
 </context>
 <context>
     <name>quarn::OverviewPage</name>

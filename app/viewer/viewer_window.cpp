@@ -547,10 +547,13 @@ void ViewerWindow::SaveCsvClick() {
   }
 }
 
+QString ViewerWindow::AskRecordingFile(QWidget* parent, const QString& folder) {
+  return QFileDialog::getOpenFileName(parent, tr("Aufnahme öffnen"), folder,
+                                      tr("Aufnahmen (*.txt *.csv);;Alle Dateien (*)"));
+}
+
 void ViewerWindow::OpenClick() {
-  const QString path =
-      QFileDialog::getOpenFileName(this, tr("Aufnahme öffnen"), QFileInfo(path_).absolutePath(),
-                                   tr("Aufnahmen (*.txt *.csv);;Alle Dateien (*)"));
+  const QString path = AskRecordingFile(this, QFileInfo(path_).absolutePath());
   if (!path.isEmpty()) Open(path);
 }
 

@@ -49,6 +49,10 @@ class ViewerWindow : public QWidget {
   };
   const Ui& ui() const { return ui_; }
 
+  // The file dialog that asks for a recording to open, in folder; empty
+  // when the user cancelled.
+  static QString AskRecordingFile(QWidget* parent, const QString& folder);
+
   // Reads path on the loader thread; what was shown goes.
   void Open(const QString& path);
   // Reads on where the file ended, for a file that grows.
