@@ -17,6 +17,7 @@
 #include "app/cli/record.h"
 #include "app/cli/run_window.h"
 #include "app/cli/shown_text.h"
+#include "app/cli/stats_command.h"
 #include "app/settings/settings.h"
 #include "device/box_link.h"
 
@@ -51,6 +52,8 @@ int RunCommand(const CommandLine& cl, PortLinks& links, const std::string& name,
       return RunRecordCommand(*link, port, description, cl.recordOptions, out, err, plan);
     case Command::Read:
     case Command::Window:
+    case Command::Stats:
+    case Command::View:
       break;
   }
   return ReadCommand(*link, port, description, out, err, plan);
@@ -81,8 +84,16 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return kExitOk;
   }
 
+  // A file's figures need no port and no settings.
+  if (cl.command == Command::Stats) return StatsCommand(cl.stats, out, err);
+
   const QString settingsFile =
       cl.settingsFile.isEmpty() ? Settings::DefaultPath() : cl.settingsFile;
+  // A recording's window needs no port; the settings give its language.
+  if (cl.command == Command::View) {
+    return RunViewer(WindowOptions{settingsFile, cl.displayNamed, cl.language}, cl.viewFile, argc,
+                     argv);
+  }
   PortLinks links(cl.link, settingsFile);
   if (cl.command == Command::Window) {
     const std::optional<BoxPort> remembered = BoxPortNumbered(Settings(settingsFile).PortNumber());

@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "app/cli/shown_text.h"
 #include "device/adapters/adapter.h"
 #include "device/box_port.h"
+#include "recordings/recording_reader.h"
 #ifdef _WIN32
 #include "device/serial/win32_line_driver.h"
 #endif
@@ -25,9 +27,8 @@ struct CommandName {
   Command command;
 };
 constexpr CommandName kCommands[] = {
-    {"read", Command::Read},
-    {"record", Command::Record},
-    {"doctor", Command::Doctor},
+    {"read", Command::Read},   {"record", Command::Record}, {"doctor", Command::Doctor},
+    {"stats", Command::Stats}, {"view", Command::View},
 };
 
 // Qt's own options, which the window's QApplication takes from the command
@@ -164,14 +165,51 @@ struct ParserOptions {
   QCommandLineOption settings{"settings", "", "FILE"};
   QCommandLineOption settle{"settle", "", "US"};
   QCommandLineOption bitbang{"bitbang", ""};
+  QCommandLineOption from{"from", "", "S"};
+  QCommandLineOption to{"to", "", "S"};
   QCommandLineOption language{"language", "", "de|en"};
   RecordOptionSet record;
 
   void AddTo(QCommandLineParser& parser) const {
-    parser.addOptions({help, version, port, settings, settle, bitbang, language});
+    parser.addOptions({help, version, port, settings, settle, bitbang, from, to, language});
     record.AddTo(parser);
   }
 };
+
+// One end of the stats command's span: seconds with up to three decimals.
+bool TakeSpanEnd(const QCommandLineParser& parser, const QCommandLineOption& option, bool isStats,
+                 std::optional<std::int64_t>* ms, std::string* error) {
+  if (!parser.isSet(option)) return true;
+  const std::string name = "--" + option.names().front().toStdString();
+  if (!isStats) {
+    *error = name + " is an option of stats";
+    return false;
+  }
+  *ms = SecondsToMs(parser.value(option).toStdString());
+  if (*ms) return true;
+  *error = name + ": expected seconds like 90 or 12.5";
+  return false;
+}
+
+bool TakeStatsOptions(const QCommandLineParser& parser, const ParserOptions& options, bool isStats,
+                      StatsOptions* stats, std::string* error) {
+  if (!TakeSpanEnd(parser, options.from, isStats, &stats->fromMs, error) ||
+      !TakeSpanEnd(parser, options.to, isStats, &stats->toMs, error)) {
+    return false;
+  }
+  if (stats->fromMs && stats->toMs && *stats->fromMs > *stats->toMs) {
+    *error = "--from is after --to";
+    return false;
+  }
+  if (!isStats) return true;
+  const std::optional<QString> format = options.record.Format(parser);
+  if (format && *format != QLatin1String("text") && *format != QLatin1String("csv")) {
+    *error = "--format: expected text or csv";
+    return false;
+  }
+  stats->csv = format && *format == QLatin1String("csv");
+  return true;
+}
 
 bool TakePortMappings(const QCommandLineParser& parser, const ParserOptions& options,
                       LinkOptions* link, std::string* error) {
@@ -258,10 +296,25 @@ bool TakeCommand(const QStringList& positional, CommandLine* cl, std::string* er
       std::find_if(std::begin(kCommands), std::end(kCommands),
                    [&word](const CommandName& c) { return word == QLatin1String(c.word); });
   if (named == std::end(kCommands)) {
+    // "quarn610 FILE" shows the recording, as "quarn610 view FILE" does.
+    if (positional.size() == 1 && QFileInfo(word).isFile()) {
+      cl->command = Command::View;
+      cl->viewFile = word;
+      return true;
+    }
     *error = "unknown command \"" + Shown(word.toStdString()) + "\"";
     return false;
   }
   cl->command = named->command;
+  if (cl->command == Command::Stats || cl->command == Command::View) {
+    if (positional.size() != 2) {
+      *error = word.toStdString() + " takes one file";
+      return false;
+    }
+    cl->stats.file = positional[1].toStdString();
+    cl->viewFile = positional[1];
+    return true;
+  }
   if (positional.size() > 2) {
     *error = word.toStdString() + " takes at most one port, got \"" +
              Shown(positional.join(' ').toStdString()) + "\"";
@@ -299,7 +352,9 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
 
   const QStringList positional = parser.positionalArguments();
   const bool record = !positional.isEmpty() && positional.front() == QLatin1String("record");
-  return options.record.Take(parser, record, &cl->recordOptions, error) &&
+  const bool stats = !positional.isEmpty() && positional.front() == QLatin1String("stats");
+  return options.record.Take(parser, record, stats, &cl->recordOptions, error) &&
+         TakeStatsOptions(parser, options, stats, &cl->stats, error) &&
          TakePortMappings(parser, options, &cl->link, error) && CheckLinkOptions(cl->link, error) &&
          TakeSettingsFile(parser, options, cl, error) &&
          TakeSettle(parser, options, &cl->link, error) &&

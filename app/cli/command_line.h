@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,19 +13,29 @@
 
 namespace quarn {
 
-enum class Command { Window, Read, Record, Doctor };
+enum class Command { Window, Read, Record, Doctor, Stats, View };
 
-// The command's word on the command line: "read", "record" or "doctor".
+// The command's word on the command line: "read", "record", "doctor" or "stats".
 const char* CommandWord(Command command);
+
+// What `quarn610 stats` was asked for.
+struct StatsOptions {
+  std::string file;
+  std::optional<std::int64_t> fromMs;  // unset: from the first sample
+  std::optional<std::int64_t> toMs;    // unset: to the last
+  bool csv = false;
+};
 
 struct CommandLine {
   bool help = false;
   bool version = false;
   Command command = Command::Window;
   RecordOptions recordOptions;
+  StatsOptions stats;
   LinkOptions link;
   QString settingsFile;
   std::string readPort;              // empty: the one the settings remember
+  QString viewFile;                  // view: the recording to show
   bool displayNamed = false;         // -platform or -display given
   std::optional<Language> language;  // --language; none: the settings or the desktop choose
 };

@@ -11,7 +11,9 @@ const char* const kUsage =
     "  quarn610 record [--interval MS] [--duration D | --count N] [--format text|csv]\n"
     "                  [--output FILE] [--force] [--simulate[=...]] [--port COMn=DEVICE]...\n"
     "                  [--settings FILE] [COMn]\n"
-    "  quarn610 doctor [--simulate...] [--port COMn=DEVICE]... [--settings FILE] [COMn]\n";
+    "  quarn610 doctor [--simulate...] [--port COMn=DEVICE]... [--settings FILE] [COMn]\n"
+    "  quarn610 stats [--from S] [--to S] [--format text|csv] FILE\n"
+    "  quarn610 [view] FILE\n";
 
 const char* const kHelp =
     "\n"
@@ -27,6 +29,12 @@ const char* const kHelp =
     "progress. --format text (default) writes the time recorder's text (tabs, decimal\n"
     "commas, CR LF), csv writes t_s,K2_V,...,K7_V with decimal points. --output FILE writes\n"
     "to FILE instead of standard output; an existing FILE is replaced only with --force.\n"
+    "\n"
+    "stats reads a recording (what record writes, or a recorder page's copy text or saved\n"
+    "file) and prints per terminal the number of samples, min, max, mean, standard\n"
+    "deviation and the slope of the least-squares line in V/s, of the samples from\n"
+    "--from S to --to S seconds (all without them); --format csv prints them as CSV.\n"
+    "view (or a FILE alone) shows the recording in a window: zoom, cursor, selection.\n"
     "\n"
     "Options:\n"
     "  --simulate             a simulated box on every port, with moving demo signals\n"
@@ -59,6 +67,7 @@ const char* const kHelp =
 #endif
     "  --language de|en       the window's language, German or English (default: the\n"
     "                         settings file's Language, else the desktop's language)\n"
+    "  --from S, --to S       stats: the span of the recording, in seconds\n"
     "  -h, --help             this text\n"
     "  -v, --version          the program's version\n"
     "  -platform NAME, -style NAME, -display DISPLAY, ...\n"

@@ -119,11 +119,17 @@ void RecordOptionSet::AddTo(QCommandLineParser& parser) const {
   parser.addOptions({interval_, duration_, count_, format_, output_, force_});
 }
 
-bool RecordOptionSet::Take(const QCommandLineParser& parser, bool isRecord, RecordOptions* options,
-                           std::string* error) const {
+std::optional<QString> RecordOptionSet::Format(const QCommandLineParser& parser) const {
+  if (!parser.isSet(format_)) return std::nullopt;
+  return parser.value(format_);
+}
+
+bool RecordOptionSet::Take(const QCommandLineParser& parser, bool isRecord, bool formatToo,
+                           RecordOptions* options, std::string* error) const {
   if (!isRecord) {
     for (const QCommandLineOption* option :
          {&interval_, &duration_, &count_, &format_, &output_, &force_}) {
+      if (option == &format_ && formatToo) continue;
       if (parser.isSet(*option)) {
         *error = "--" + option->names().front().toStdString() + " is an option of record";
         return false;

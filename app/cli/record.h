@@ -36,9 +36,12 @@ class RecordOptionSet {
   RecordOptionSet();
   void AddTo(QCommandLineParser& parser) const;
   // False with a message when a value is invalid, or when any of them is
-  // given to another command (isRecord false).
-  bool Take(const QCommandLineParser& parser, bool isRecord, RecordOptions* options,
+  // given to another command (isRecord false); --format also goes to a
+  // command that takes one (formatToo).
+  bool Take(const QCommandLineParser& parser, bool isRecord, bool formatToo, RecordOptions* options,
             std::string* error) const;
+  // The --format value given, for another command that takes one.
+  std::optional<QString> Format(const QCommandLineParser& parser) const;
 
  private:
   QCommandLineOption interval_;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/shared/time_export_line.h"
 #include "device/terminals.h"
 #include "device/whole_number.h"
 
@@ -16,21 +15,6 @@ double Volts(const Terminal& terminal, const Sample& sample) {
 }
 
 }  // namespace
-
-std::string RecordHeader(RecordFormat format) {
-  if (format == RecordFormat::Csv) return "t_s,K2_V,K3_V,K4_V,K5_V,K6_V,K7_V\n";
-  return std::string(kTimeExportHeader) + "\r\n";
-}
-
-std::string RecordLine(RecordFormat format, std::uint64_t ms, const Sample& sample) {
-  if (format == RecordFormat::Text) return TimeExportLine(ms, sample) + "\r\n";
-  char time[32];
-  std::snprintf(time, sizeof time, "%llu.%03u", static_cast<unsigned long long>(ms / 1000),
-                static_cast<unsigned>(ms % 1000));
-  std::string line = time;
-  for (const Terminal& terminal : kTerminals) line += ',' + VoltsText(Volts(terminal, sample));
-  return line + '\n';
-}
 
 std::optional<std::uint64_t> ParseDurationMs(std::string_view text) {
   const auto number = LeadingWholeNumber<std::uint64_t>(text);

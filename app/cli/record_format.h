@@ -6,18 +6,9 @@
 #include <string_view>
 
 #include "device/sample.h"
+#include "recordings/record_lines.h"
 
 namespace quarn {
-
-// The recorder's two line formats. Text is the time recorder's export
-// (tab-separated, seconds and volts with decimal commas, CR LF) so that a
-// spreadsheet opens both alike; CSV is for scripts (decimal points, LF).
-enum class RecordFormat { Text, Csv };
-
-// The header line with its line end.
-std::string RecordHeader(RecordFormat format);
-// One sample with its line end, taken ms after the start.
-std::string RecordLine(RecordFormat format, std::uint64_t ms, const Sample& sample);
 
 // A duration as given on the command line: whole "90s", "10min", "24h", or a
 // plain number of seconds. nullopt for anything else, for zero and for what

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@
 
 #include "app/overview/overview_page.h"
 #include "app/settings/settings.h"
+#include "app/viewer/viewer_window.h"
 #include "app/window/main_window.h"
 #include "components/fonts.h"
 
@@ -119,7 +122,12 @@ Language WindowLanguage(const WindowOptions& options) {
                         Settings(options.settingsFile).LanguageCode());
 }
 
-int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& argc, char** argv) {
+namespace {
+
+// Starts the application as the program does, has make build its window,
+// shows it and runs the event loop.
+int RunApplication(const WindowOptions& options, int& argc, char** argv,
+                   const std::function<std::unique_ptr<QWidget>()>& make) {
   if (!options.displayNamed && !DisplayNamed()) {
     SayNoDisplay();
     return kNoDisplayExit;
@@ -141,11 +149,28 @@ int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& 
   InstallFontSubstitutions();
   const Translations translations(WindowLanguage(options));
 
-  MainWindow window(options.settingsFile, std::move(link));
-  window.overviewPage()->SetPorts(options.ports);
-  SetIconAfterFirstPaint(window, std::move(iconPictures));
-  window.show();
+  const std::unique_ptr<QWidget> window = make();
+  SetIconAfterFirstPaint(*window, std::move(iconPictures));
+  window->show();
   return app.exec();
+}
+
+}  // namespace
+
+int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& argc, char** argv) {
+  return RunApplication(options, argc, argv, [&] {
+    auto window = std::make_unique<MainWindow>(options.settingsFile, std::move(link));
+    window->overviewPage()->SetPorts(options.ports);
+    return window;
+  });
+}
+
+int RunViewer(const WindowOptions& options, const QString& file, int& argc, char** argv) {
+  return RunApplication(options, argc, argv, [&] {
+    auto viewer = std::make_unique<ViewerWindow>();
+    viewer->Open(file);
+    return viewer;
+  });
 }
 
 }  // namespace quarn

@@ -45,4 +45,8 @@ Language WindowLanguage(const WindowOptions& options);
 // event loop; returns the exit code. Reports plainly when there is no display.
 int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& argc, char** argv);
 
+// Opens the window that shows the recording in file, and runs the event
+// loop; the same as RunWindow otherwise.
+int RunViewer(const WindowOptions& options, const QString& file, int& argc, char** argv);
+
 }  // namespace quarn

@@ -73,6 +73,10 @@
         <source>&amp;XY-Diagramm</source>
         <translation>&amp;XY chart</translation>
     </message>
+    <message>
+        <source>Aufnahme öffnen …</source>
+        <translation>Open recording …</translation>
+    </message>
 </context>
 <context>
     <name>quarn::OverviewPage</name>
@@ -253,6 +257,124 @@
     <message>
         <source>Zeit-Diagramm</source>
         <translation>Time chart</translation>
+    </message>
+</context>
+<context>
+    <name>quarn::ViewerWindow</name>
+    <message>
+        <source>Aufnahme</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>%1 zeigen</source>
+        <translation>Show %1</translation>
+    </message>
+    <message>
+        <source>Laden</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Cursor</source>
+        <translation>Cursor</translation>
+    </message>
+    <message>
+        <source>Statistik der Auswahl</source>
+        <translation>Statistics of the selection</translation>
+    </message>
+    <message>
+        <source>Zustand</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Auswahl speichern …</source>
+        <translation>Save selection …</translation>
+    </message>
+    <message>
+        <source>Auswahl als CSV speichern …</source>
+        <translation>Save selection as CSV …</translation>
+    </message>
+    <message>
+        <source>Aufnahme öffnen …</source>
+        <translation>Open recording …</translation>
+    </message>
+    <message>
+        <source>Neu laden</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>Aufnahme – %1</source>
+        <translation>Recording – %1</translation>
+    </message>
+    <message>
+        <source>„%1“ wird gelesen …</source>
+        <translation>Reading “%1” …</translation>
+    </message>
+    <message>
+        <source>Das Lesen von „%1“ wurde abgebrochen.</source>
+        <translation>Reading “%1” was cancelled.</translation>
+    </message>
+    <message>
+        <source>„%1“ kann nicht gelesen werden: %2</source>
+        <translation>“%1” cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>„%1“ ist keine Aufnahme: %2</source>
+        <translation>“%1” is not a recording: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Werte</source>
+        <translation>
+            <numerusform>%n sample</numerusform>
+            <numerusform>%n samples</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>; die letzte Zeile ist unvollständig und wurde ausgelassen (gelesen bis Zeile %1)</source>
+        <translation>; the last line is incomplete and was left out (read up to line %1)</translation>
+    </message>
+    <message>
+        <source>t = %1 s</source>
+        <translation>t = %1 s</translation>
+    </message>
+    <message>
+        <source>Ziehen wählt eine Spanne; ihre Statistik steht hier.</source>
+        <translation>Drag to select a span; its statistics appear here.</translation>
+    </message>
+    <message>
+        <source>Auswahl %1 s bis %2 s</source>
+        <translation>Selection %1 s to %2 s</translation>
+    </message>
+    <message>
+        <source>K%1: %2 Werte, min %3 V, max %4 V, Mittel %5 V, Std.-Abw. %6 V, Steigung %7 V/s</source>
+        <translation>K%1: %2 samples, min %3 V, max %4 V, mean %5 V, std. dev. %6 V, slope %7 V/s</translation>
+    </message>
+    <message>
+        <source>Auswahl als CSV speichern</source>
+        <translation>Save selection as CSV</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv);;Alle Dateien (*)</source>
+        <translation>CSV (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>„%1“ konnte nicht gespeichert werden.
+
+%2</source>
+        <translation>“%1” could not be saved.
+
+%2</translation>
+    </message>
+    <message>
+        <source>Aufnahme öffnen</source>
+        <translation>Open recording</translation>
+    </message>
+    <message>
+        <source>Aufnahmen (*.txt *.csv);;Alle Dateien (*)</source>
+        <translation>Recordings (*.txt *.csv);;All files (*)</translation>
     </message>
 </context>
 <context>

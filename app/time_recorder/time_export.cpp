@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/shared/time_export_line.h"
+#include "recordings/time_export_line.h"
 
 namespace quarn {
 

@@ -2,8 +2,12 @@
 
 #include <utility>
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -13,7 +17,9 @@
 #include "app/overview/overview_page.h"
 #include "app/shared/chart_export.h"
 #include "app/time_recorder/time_page.h"
+#include "app/viewer/viewer_window.h"
 #include "app/xy_recorder/xy_page.h"
+#include "components/chart.h"
 
 namespace quarn {
 
@@ -52,6 +58,18 @@ MainWindow::MainWindow(const QString& settingsPath, std::unique_ptr<BoxLink> lin
                              [this](const QString& folder) { RememberSaveFolder(folder); }};
   timePage_->SaveActions().SetFolderMemory(folders);
   xyPage_->SaveActions().SetFolderMemory(folders);
+
+  openRecording_ = new QAction(tr("Aufnahme öffnen …"), this);
+  openRecording_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  openRecording_->setShortcutVisibleInContextMenu(true);
+  addAction(openRecording_);
+  timePage_->ui().chart->addAction(openRecording_);
+  xyPage_->ui().chart->addAction(openRecording_);
+  connect(openRecording_, &QAction::triggered, this, [this] {
+    const QString path = ViewerWindow::AskRecordingFile(this, StartFolder(LastSaveFolder()));
+    if (!path.isEmpty()) OpenRecording(path);
+  });
+  setAcceptDrops(true);
   PreparePages();
 
   resize(kOuterSize);
@@ -60,6 +78,29 @@ MainWindow::MainWindow(const QString& settingsPath, std::unique_ptr<BoxLink> lin
 
 MainWindow::~MainWindow() {
   ShutDown();
+}
+
+void MainWindow::OpenRecording(const QString& path) {
+  auto* viewer = new ViewerWindow;
+  viewer->setAttribute(Qt::WA_DeleteOnClose);
+  viewer->show();
+  viewer->Open(path);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) {
+      event->acceptProposedAction();
+      return;
+    }
+  }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) OpenRecording(url.toLocalFile());
+  }
+  event->acceptProposedAction();
 }
 
 void MainWindow::PreparePages() {

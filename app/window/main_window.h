@@ -8,6 +8,7 @@
 #include "app/link/link_reader.h"
 #include "app/settings/settings.h"
 
+class QAction;
 class QTabWidget;
 
 namespace quarn {
@@ -38,6 +39,11 @@ class MainWindow : public QWidget {
   TimePage* timePage() const { return timePage_; }
   XyPage* xyPage() const { return xyPage_; }
 
+  // Shows a recording file in a window of its own.
+  void OpenRecording(const QString& path);
+  // "Aufnahme öffnen …" (Ctrl+O), on every page and in both charts' menus.
+  QAction* OpenRecordingAction() const { return openRecording_; }
+
   void PreparePages();
   void OpenRememberedPort();
   void PageChanged();
@@ -48,6 +54,9 @@ class MainWindow : public QWidget {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // A recording dropped on the window opens.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void StopTimers();
@@ -64,6 +73,7 @@ class MainWindow : public QWidget {
   OverviewPage* overviewPage_ = nullptr;
   TimePage* timePage_ = nullptr;
   XyPage* xyPage_ = nullptr;
+  QAction* openRecording_ = nullptr;
   bool shown_ = false;
 };
 

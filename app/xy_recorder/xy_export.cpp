@@ -5,6 +5,7 @@
 
 #include "app/xy_recorder/xy_axis_and_speed.h"
 #include "device/terminals.h"
+#include "recordings/xy_lines.h"
 
 namespace quarn {
 
@@ -17,14 +18,6 @@ double SlotVolts(const Sample& point, int terminal) {
   return RawToVolts(terminal, point.Terminal(terminal));
 }
 
-// Fixed, two decimals, with a comma, under every locale.
-void AppendVolts(std::string& text, double volts) {
-  char buffer[kVoltsTextMax];
-  char* end = WriteVoltsText(buffer, volts);
-  std::replace(buffer, end, '.', ',');
-  text.append(buffer, end);
-}
-
 }  // namespace
 
 QString XyExportText(std::span<const Sample> store, int count, int tx, int ty) {
@@ -32,10 +25,7 @@ QString XyExportText(std::span<const Sample> store, int count, int tx, int ty) {
   std::string text;
   text.reserve(points * 16);
   for (const Sample& point : store.first(points)) {
-    AppendVolts(text, SlotVolts(point, tx));
-    text += '\t';
-    AppendVolts(text, SlotVolts(point, ty));
-    text += "\r\n";
+    AppendXyLine(text, SlotVolts(point, tx), SlotVolts(point, ty));
   }
   return XyAxisCaption(tx) + u'\t' + XyAxisCaption(ty) + QStringLiteral("\r\n") +
          QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));

@@ -302,7 +302,7 @@ QStringList MenuFromKey(QWidget* chart, Qt::Key key, Qt::KeyboardModifiers modif
 
 TEST_F(Accessible, TheChartMenuOpensWithTheMenuKeyAndShiftF10) {
   const QStringList menu = {QStringLiteral("Daten speichern …"), QStringLiteral("Bild speichern …"),
-                            QStringLiteral("Bild kopieren")};
+                            QStringLiteral("Bild kopieren"), QStringLiteral("Aufnahme öffnen …")};
   struct Case {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;

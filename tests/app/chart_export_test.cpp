@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
@@ -24,10 +25,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include "app/overview/overview_page.h"
 #include "app/shared/save_file.h"
 #include "app/time_recorder/time_page.h"
+#include "app/viewer/viewer_window.h"
 #include "app/window/main_window.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
@@ -38,6 +41,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/in_child.h"
+#include "tests/support/wait.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) {
   *out << text.toStdString();
@@ -327,8 +331,11 @@ TEST_F(PageExport, EachChartHasTheMenuAndTheShortcutsWorkOnItsPage) {
     for (const QAction* action : chart->actions())
       menu << action->text() + " " + action->shortcut().toString();
     EXPECT_EQ(menu, (QStringList{"Daten speichern … Ctrl+S", "Bild speichern … Ctrl+Shift+S",
-                                 "Bild kopieren Ctrl+Shift+C"}));
+                                 "Bild kopieren Ctrl+Shift+C", "Aufnahme öffnen … Ctrl+O"}));
   }
+  // Ctrl+O opens a recording on every page, the overview's too.
+  EXPECT_TRUE(window->actions().contains(window->OpenRecordingAction()));
+  EXPECT_EQ(window->OpenRecordingAction()->shortcutContext(), Qt::WindowShortcut);
 
   window->show();
   QApplication::setActiveWindow(window.get());
@@ -354,6 +361,32 @@ TEST_F(PageExport, EachChartHasTheMenuAndTheShortcutsWorkOnItsPage) {
   QGuiApplication::clipboard()->clear();
   press("Ctrl+Shift+C");
   EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+}
+
+TEST_F(PageExport, ARecordingDroppedOnTheWindowOpensInAWindowOfItsOwn) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("xy.txt"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("KL2 in V\tKL7 in V\r\n0,00\t5,00\r\n-5,01\t0,00\r\n");
+  file.close();
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &drop);
+  ViewerWindow* viewer = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* v = qobject_cast<ViewerWindow*>(w)) viewer = v;
+  }
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(test::WaitUntil([viewer] { return !viewer->Loading(); }));
+  ASSERT_NE(viewer->Data(), nullptr);
+  EXPECT_EQ(viewer->Data()->Size(), 2u);
+  EXPECT_EQ(viewer->Data()->ColumnTerminal(1), 7);
+  viewer->close();
 }
 
 }  // namespace

@@ -641,5 +641,80 @@ TEST_F(CliTest, DoctorGivesAnHonestVerdictWhereTheBoxCannotBeCarried) {
       << o2.str();
 }
 
+// Three samples a second apart: K2 rises 1 V/s, K3 stays, K4 swings.
+constexpr const char* kThreeSamples =
+    "t/s\tK2/V\tK3/V\tK4/V\tK5/V\tK6/V\tK7/V\r\n"
+    "0\t 0,00\t 5,00\t 1,00\t 0,00\t 0,00\t 0,00\r\n"
+    "1\t 1,00\t 5,00\t-1,00\t 0,00\t 0,00\t 0,00\r\n"
+    "2\t 2,00\t 5,00\t 1,00\t 0,00\t 0,00\t 0,00\r\n";
+
+TEST_F(CliTest, StatsPrintsTheFiguresOfAFileOrOfASpanOfIt) {
+  const std::string path = File("three.txt", kThreeSamples);
+  EXPECT_EQ(Run({"stats", path}), kExitOk) << err.str();
+  EXPECT_EQ(out.str(),
+            path +
+                ": time recording (text), 3 samples from 0.000 s to 2.000 s\n"
+                "terminal    samples    min/V    max/V    mean/V     std/V  slope/(V/s)\n"
+                "K2                3     0.00     2.00    1.0000    1.0000            1\n"
+                "K3                3     5.00     5.00    5.0000    0.0000            0\n"
+                "K4                3    -1.00     1.00    0.3333    1.1547            0\n"
+                "K5                3     0.00     0.00    0.0000    0.0000            0\n"
+                "K6                3     0.00     0.00    0.0000    0.0000            0\n"
+                "K7                3     0.00     0.00    0.0000    0.0000            0\n");
+  EXPECT_EQ(err.str(), "");
+
+  // From 0.5 s to 1 s: one sample, without a spread or a slope.
+  EXPECT_EQ(Run({"stats", "--from", "0,5", "--to", "1", "--format", "csv", path}), kExitOk);
+  const std::string csv = out.str();
+  EXPECT_EQ(csv.substr(0, csv.find('\n', csv.find('\n') + 1) + 1),
+            "terminal,samples,min_V,max_V,mean_V,std_V,slope_V_per_s\n"
+            "K2,1,1.00,1.00,1.000000,,\n");
+  // A span with no sample in it.
+  EXPECT_EQ(Run({"stats", "--from", "5", path}), kExitOk);
+  EXPECT_NE(out.str().find(", 0 samples\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("K2                0        -"), std::string::npos) << out.str();
+}
+
+TEST_F(CliTest, StatsRefusesWhatIsNoRecordingAndSaysWhenTheLastLineIsCut) {
+  const std::string bad =
+      File("bad.txt", std::string(kThreeSamples) + "3\t 1,0\t 5,00\t 1,00\t 0,00\t 0,00\t 0,00\n");
+  EXPECT_EQ(Run({"stats", bad}), kExitFailed);
+  EXPECT_EQ(err.str(), "quarn610: " + bad +
+                           ": line 5, field 2: expected volts with two decimals, like -5,01 or "
+                           "10,00\n");
+  EXPECT_EQ(out.str(), "");
+
+  const std::string cut = File("cut.txt", std::string(kThreeSamples) + "3\t 3,0");
+  EXPECT_EQ(Run({"stats", cut}), kExitOk);
+  EXPECT_EQ(err.str(), "quarn610: " + cut + ": the last line is cut off; read up to line 4\n");
+  EXPECT_NE(out.str().find(", 3 samples"), std::string::npos);
+
+  EXPECT_EQ(Run({"stats", (dir / "none.txt").string()}), kExitFailed);
+  EXPECT_EQ(err.str(), "quarn610: cannot read " + (dir / "none.txt").string() +
+                           ": No such file or directory\n");
+
+  const std::string xy = File("xy.txt", "KL2 in V\tKL7 in V\r\n1,00\t2,00\r\n");
+  EXPECT_EQ(Run({"stats", xy}), kExitOk);
+  EXPECT_NE(out.str().find("KL7               1     2.00"), std::string::npos) << out.str();
+  EXPECT_EQ(Run({"stats", "--to", "1", xy}), kExitUsage);
+
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } usage[] = {
+      {{"stats"}, "stats takes one file"},
+      {{"stats", "a", "b"}, "stats takes one file"},
+      {{"stats", "--from", "x", "a"}, "--from: expected seconds like 90 or 12.5"},
+      {{"stats", "--from", "2", "--to", "1", "a"}, "--from is after --to"},
+      {{"stats", "--format", "xml", "a"}, "--format: expected text or csv"},
+      {{"read", "--from", "1"}, "--from is an option of stats"},
+      {{"stats", "--count", "1", "a"}, "--count is an option of record"},
+  };
+  for (const auto& u : usage) {
+    EXPECT_EQ(Run(u.args), kExitUsage);
+    EXPECT_EQ(err.str().substr(0, err.str().find('\n')), std::string("quarn610: ") + u.message);
+  }
+}
+
 }  // namespace
 }  // namespace quarn

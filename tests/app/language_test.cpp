@@ -164,8 +164,9 @@ TEST_F(LanguageWindow, InEnglishTheWindowSpeaksEnglishAndCopiesTheSameTextAsInGe
   EXPECT_EQ(time.chart->accessibleName(), QStringLiteral("Time chart"));
   QStringList menu;
   for (const QAction* action : time.chart->actions()) menu << action->text();
-  EXPECT_EQ(menu, QStringList({QStringLiteral("Save data …"), QStringLiteral("Save picture …"),
-                               QStringLiteral("Copy picture")}));
+  EXPECT_EQ(menu,
+            QStringList({QStringLiteral("Save data …"), QStringLiteral("Save picture …"),
+                         QStringLiteral("Copy picture"), QStringLiteral("Open recording …")}));
 
   const XyPage::Ui& xy = window->xyPage()->ui();
   EXPECT_EQ(xy.startButton->toolTip(), QStringLiteral("Start/stop a measurement"));

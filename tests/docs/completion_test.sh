@@ -69,7 +69,9 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 touch "$dir/ttyUSB0" "$dir/ttyUSB1" "$dir/QUARN610.INI" "$dir/day.csv"
 
-expect "quarn610 " exactly read record doctor
+expect "quarn610 " exactly read record doctor stats view
+expect "quarn610 $dir/d" exactly "$dir/day.csv"
+expect "quarn610 view $dir/d" exactly "$dir/day.csv"
 expect "quarn610 rec" exactly record
 expect "quarn610 read " exactly COM1 COM2 COM3
 expect "quarn610 --" all --simulate --port --settings --settle --help --version '!--interval' '!--force'
@@ -77,6 +79,10 @@ expect "quarn610 record --" all --interval --duration --count --format --output 
 expect "quarn610 doctor --sim" exactly --simulate --simulate= --simulate-bitbang --simulate-bitbang= \
   --simulate-latency= --simulate-cached-status=
 expect "quarn610 record --format " exactly text csv
+expect "quarn610 stats --" exactly --from --to --format --help --version
+expect "quarn610 stats --format " exactly text csv
+expect "quarn610 stats --from 5 $dir/d" exactly "$dir/day.csv"
+expect "quarn610 record --" all '!--from' '!--to'
 expect "quarn610 --language " exactly de en
 expect "quarn610 --language en re" exactly read record
 expect "quarn610 --port " exactly COM1= COM2= COM3=
@@ -92,9 +98,9 @@ expect "quarn610 --simulate-latency=" exactly
 expect "quarn610 --simulate=" exactly
 
 # Every long option that --help names is offered where it applies (record
-# takes them all).
+# takes all but the span of stats).
 help=$("$program" --help) || fail "quarn610 --help failed"
-all=$(complete_line "quarn610 record --")
+all="$(complete_line "quarn610 record --") $(complete_line "quarn610 stats --")"
 for option in $(grep -oP '(?<![\w-])--[a-z][a-z-]*' <<<"$help" | sort -u); do
   [[ " $all " == *" $option "* || " $all " == *" $option= "* ]] ||
     fail "--help names $option, but the completion does not offer it"

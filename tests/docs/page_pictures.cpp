@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <optional>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -12,6 +15,9 @@
 #include <QTimer>
 
 #include "app/language/language.h"
+#include "app/time_recorder/time_page.h"
+#include "app/viewer/viewer_chart.h"
+#include "app/viewer/viewer_window.h"
 #include "app/window/main_window.h"
 #include "device/clock.h"
 #include "device/serial/line_link.h"
@@ -87,6 +93,32 @@ QImage ShotWithMenu(QWidget& window, QWidget& chart) {
   return shot;
 }
 
+// The time recording saved and opened in the viewer, with the cursor at 4 s
+// and the span from 2 s to 6 s selected.
+QImage ViewerShot(const TimePage& page) {
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Zeit.txt"));
+  QFile file(path);
+  file.open(QIODevice::WriteOnly);
+  file.write(page.ExportText().toUtf8());
+  file.close();
+  ViewerWindow viewer;
+  viewer.resize(720, 600);
+  viewer.show();
+  viewer.Open(path);
+  while (viewer.Loading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  viewer.SetSelection(ViewSpan{2, 6});
+  QCoreApplication::sendPostedEvents();
+  QWidget& chart = *viewer.ui().chart;
+  viewer.ui().chart->FlushPaint();
+  const AxisState& axis = viewer.ui().chart->Axis();
+  const QPoint at(axis.PlotLeft + axis.PlotWidth * 4 / 10, axis.PlotTop + 20);
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), chart.mapToGlobal(QPointF(at)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&chart, &move);
+  return Shot(viewer);
+}
+
 // The three pages on the constant readings, named with `suffix`.
 void AddPagePictures(MainWindow& window, const QString& suffix,
                      std::vector<GuidePicture>& pictures) {
@@ -131,6 +163,8 @@ void AddRecordingPictures(MainWindow& window, SimulatedBoxDriver& box, FakeClock
   }
   Driver::StartStop(xy).click();
   pictures.push_back({QStringLiteral("xy-recording"), Shot(window)});
+  // Last: its loading runs the event loop, which the pages' timers share.
+  pictures.push_back({QStringLiteral("viewer"), ViewerShot(*window.timePage())});
 }
 
 }  // namespace

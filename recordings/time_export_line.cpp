@@ -1,4 +1,4 @@
-#include "app/shared/time_export_line.h"
+#include "recordings/time_export_line.h"
 
 #include <algorithm>
 #include <charconv>
@@ -100,6 +100,35 @@ void AppendTimeExportLine(std::u16string& line, std::uint64_t ms, const Sample& 
                           std::u16string_view separator) {
   AppendSeconds(line, ms, separator);
   AppendVoltsFields(line, sample, separator);
+}
+
+void AppendCentivolts(std::string& out, int centivolts, int width, char point) {
+  char buf[16];
+  char* end = buf + sizeof buf;
+  char* at = end;
+  const bool negative = centivolts < 0;
+  unsigned magnitude =
+      negative ? 0u - static_cast<unsigned>(centivolts) : static_cast<unsigned>(centivolts);
+  *--at = static_cast<char>('0' + magnitude % 10);
+  *--at = static_cast<char>('0' + magnitude / 10 % 10);
+  *--at = point;
+  magnitude /= 100;
+  do {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  if (negative) *--at = '-';
+  const auto length = static_cast<int>(end - at);
+  if (length < width) out.append(static_cast<std::size_t>(width - length), ' ');
+  out.append(at, end);
+}
+
+void AppendTimeExportLine(std::string& line, std::uint64_t ms, const std::int16_t* centivolts) {
+  AppendSeconds(line, ms, std::string_view(","));
+  for (int i = 0; i < 6; ++i) {
+    line += '\t';
+    AppendCentivolts(line, centivolts[i], 5, ',');
+  }
 }
 
 std::string TimeExportLine(std::uint64_t ms, const Sample& sample) {

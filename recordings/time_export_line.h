@@ -20,5 +20,12 @@ void AppendTimeExportLine(std::u16string& line, std::uint64_t ms, const Sample& 
                           std::u16string_view separator);
 // The line with decimal commas.
 std::string TimeExportLine(std::uint64_t ms, const Sample& sample);
+// The same line, with decimal commas, for volts already known in hundredths
+// of a volt (terminals 2..7).
+void AppendTimeExportLine(std::string& line, std::uint64_t ms, const std::int16_t* centivolts);
+
+// Hundredths of a volt as "%*.2f" writes the volts, with point as the
+// decimal mark, padded on the left to width.
+void AppendCentivolts(std::string& out, int centivolts, int width, char point);
 
 }  // namespace quarn

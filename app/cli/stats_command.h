@@ -1,0 +1,25 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/cli/command_line.h"
+#include "recordings/recording.h"
+#include "recordings/statistics.h"
+
+namespace quarn {
+
+// The figures of a selection as `stats` prints them: a table with a line
+// per column (text), or the same as CSV with a header line; decimal points,
+// an empty figure ("-" in the table) where there is none.
+std::string StatisticsTable(const Recording& recording,
+                            const std::vector<ColumnStatistics>& figures, bool csv);
+
+// quarn610 stats: reads the file and prints the figures of the samples from
+// --from to --to (all of them without), per column. A cut-off last line is
+// said on err; a file that is no recording is refused (exit 1) naming the
+// line and what was expected there.
+int StatsCommand(const StatsOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace quarn

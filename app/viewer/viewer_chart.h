@@ -1,0 +1,26 @@
+#pragma once
+
+#include "components/chart.h"
+
+namespace quarn {
+
+// The viewer's chart: the time chart's or the XY chart's look, with an axis
+// state of its own, so that painting it never moves the live pages' charts.
+struct ViewerAxisState {
+  AxisState state;
+};
+
+// The state comes first among the bases, so it exists before the chart.
+class ViewerChart : private ViewerAxisState, public ChartCore {
+ public:
+  // timeStyle: the time chart's margin and three label columns.
+  ViewerChart(bool timeStyle, QWidget* parent = nullptr);
+
+ protected:
+  void DrawLinearYAxis() override;
+
+ private:
+  bool timeStyle_;
+};
+
+}  // namespace quarn

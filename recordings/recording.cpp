@@ -1,0 +1,60 @@
+#include "recordings/recording.h"
+
+namespace quarn {
+
+Recording::Recording(RecordingFormat format, int xTerminal, int yTerminal)
+    : format_(format),
+      columns_(format == RecordingFormat::XyText ? 2 : 6),
+      xTerminal_(xTerminal),
+      yTerminal_(yTerminal) {}
+
+int Recording::ColumnTerminal(int column) const {
+  if (format_ == RecordingFormat::XyText) return column == 0 ? xTerminal_ : yTerminal_;
+  return column + 2;
+}
+
+void Recording::Append(std::int64_t timeMs, const std::int16_t* values) {
+  const std::size_t at = size_ & (kChunk - 1);
+  if (at == 0) {
+    auto chunk = std::make_unique<Chunk>();
+    // XY points have no times; their index stands in for one.
+    chunk->times = std::make_unique<std::int64_t[]>(HasTimes() ? kChunk : 0);
+    chunk->values = std::make_unique<std::int16_t[]>(kChunk * static_cast<std::size_t>(columns_));
+    chunks_.push_back(std::move(chunk));
+  }
+  Chunk& chunk = *chunks_.back();
+  if (HasTimes()) chunk.times[at] = timeMs;
+  for (int c = 0; c < columns_; ++c)
+    chunk.values[static_cast<std::size_t>(c) * kChunk + at] = values[c];
+  ++size_;
+}
+
+std::size_t Recording::LowerBound(std::int64_t ms) const {
+  std::size_t first = 0, count = size_;
+  while (count > 0) {
+    const std::size_t step = count / 2;
+    if (TimeMs(first + step) < ms) {
+      first += step + 1;
+      count -= step + 1;
+    } else {
+      count = step;
+    }
+  }
+  return first;
+}
+
+std::size_t Recording::UpperBound(std::int64_t ms) const {
+  std::size_t first = 0, count = size_;
+  while (count > 0) {
+    const std::size_t step = count / 2;
+    if (TimeMs(first + step) <= ms) {
+      first += step + 1;
+      count -= step + 1;
+    } else {
+      count = step;
+    }
+  }
+  return first;
+}
+
+}  // namespace quarn
