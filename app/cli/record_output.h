@@ -1,13 +1,12 @@
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <iosfwd>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
+
+#include "app/shared/line_file.h"
 
 namespace quarn {
 
@@ -33,18 +32,12 @@ class StreamOutput final : public RecordOutput {
   std::ostream& out_;
 };
 
-// A file descriptor: the program's standard output, or an --output file.
-// On a regular file every line is also synced to the disk, so that a power
-// cut loses at most the lines of one sync. The sync runs on a thread of its
-// own: a disk that takes 150 ms for it (as virtual disks do) must not hold
-// up the next sample.
+// A file descriptor: the program's standard output, or an --output file,
+// written as a LineFile.
 class FileOutput final : public RecordOutput {
  public:
   // Takes fd, which stays open afterwards (standard output).
-  explicit FileOutput(int fd);
-  ~FileOutput() override;
-  FileOutput(const FileOutput&) = delete;
-  FileOutput& operator=(const FileOutput&) = delete;
+  explicit FileOutput(int fd) : file_(std::make_unique<LineFile>(fd)) {}
 
   // Opens the --output file. Without force an existing file is refused (code
   // kExitUsage); with force it is emptied only when the first line comes, so
@@ -55,28 +48,15 @@ class FileOutput final : public RecordOutput {
   static std::unique_ptr<FileOutput> Open(const std::string& path, bool force, std::string* message,
                                           int* code, const std::function<bool()>& pause = {});
 
-  bool Write(std::string_view text, std::string* error) override;
-  void Discard() override;
+  bool Write(std::string_view text, std::string* error) override {
+    return file_->Write(text, error);
+  }
+  void Discard() override { file_->Discard(); }
 
  private:
-  FileOutput(int fd, std::string path, bool created);
-  // Syncs whatever was written since the last sync, until stopped.
-  void SyncLoop();
+  explicit FileOutput(std::unique_ptr<LineFile> file) : file_(std::move(file)) {}
 
-  int fd_ = -1;
-  bool owned_ = false;
-  std::string path_;
-  bool created_ = false;       // made by this run: Discard removes it
-  bool emptyPending_ = false;  // an existing file, emptied by the first write
-  bool syncToDisk_ = false;    // a regular file
-  bool written_ = false;
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool unsynced_ = false;
-  bool stopSync_ = false;
-  int syncError_ = 0;
-  std::thread syncer_;
+  std::unique_ptr<LineFile> file_;
 };
 
 }  // namespace quarn

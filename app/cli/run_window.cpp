@@ -23,6 +23,7 @@
 
 #include "app/overview/overview_page.h"
 #include "app/settings/settings.h"
+#include "app/shared/journal.h"
 #include "app/viewer/viewer_window.h"
 #include "app/window/main_window.h"
 #include "components/fonts.h"
@@ -161,6 +162,7 @@ int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& 
   return RunApplication(options, argc, argv, [&] {
     auto window = std::make_unique<MainWindow>(options.settingsFile, std::move(link));
     window->overviewPage()->SetPorts(options.ports);
+    window->SetJournalFolder(DefaultJournalFolder());
     return window;
   });
 }

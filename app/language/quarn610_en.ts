@@ -56,6 +56,13 @@
     </message>
 </context>
 <context>
+    <name>quarn::Journal</name>
+    <message>
+        <source>Ordner %1 kann nicht angelegt werden</source>
+        <translation>Folder %1 cannot be created</translation>
+    </message>
+</context>
+<context>
     <name>quarn::MainWindow</name>
     <message>
         <source>Testprogramm für das Quarn 6/10</source>
@@ -102,6 +109,17 @@
     </message>
 </context>
 <context>
+    <name>quarn::RecentRecordings</name>
+    <message>
+        <source>Letzte Aufnahmen</source>
+        <translation>Recent recordings</translation>
+    </message>
+    <message>
+        <source>(keine)</source>
+        <translation>(none)</translation>
+    </message>
+</context>
+<context>
     <name>quarn::RecorderPage</name>
     <message>
         <source>&amp;Start</source>
@@ -118,6 +136,10 @@
     <message>
         <source>Kopieren als Text</source>
         <translation>Copy as text</translation>
+    </message>
+    <message>
+        <source>Die Aufnahme wird nicht in eine Datei gesichert: %1</source>
+        <translation>The recording is not being saved to a file: %1</translation>
     </message>
 </context>
 <context>

@@ -67,6 +67,7 @@ QToolButton* NewCopyButton(QWidget* parent) {
 
 RecorderPage::RecorderPage(LinkReader& link, QWidget* parent) : QWidget(parent), link_(link) {
   SetPageBackground(this);
+  journal_.SetProblemHandler([this](const QString& reason) { ShowJournalNote(reason); });
   client_ = link_.AddClient([this](const LinkReading& reading) { TakeReading(reading); });
 }
 
@@ -97,7 +98,22 @@ void RecorderPage::StartStopClick() {
 
 void RecorderPage::SetRunning(bool running) {
   running_ = running;
+  if (!running) journal_.End();
   controls_->startButton->setText(Translated(running ? kStopCaption : kStartCaption));
+}
+
+void RecorderPage::BeginJournal(const QString& stem, const QString& suffix, std::string header) {
+  ShowJournalNote({});
+  journal_.Begin(stem, suffix, std::move(header), QDateTime::currentDateTime());
+}
+
+void RecorderPage::ShowJournalNote(const QString& reason) {
+  // Quietly: the run goes on, and the page looks as it did.
+  journalNote_ = reason.isEmpty()
+                     ? QString()
+                     : tr("Die Aufnahme wird nicht in eine Datei gesichert: %1").arg(reason);
+  chart_->setToolTip(journalNote_);
+  chart_->setAccessibleDescription(journalNote_);
 }
 
 void RecorderPage::CopyClick() {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include <QImage>
 #include <QString>
 #include <QWidget>
+
+#include "app/shared/journal.h"
 
 class QFrame;
 class QPushButton;
@@ -52,6 +57,14 @@ class RecorderPage : public QWidget {
   // The chart's context menu: saving the text and the picture.
   ChartSaveActions& SaveActions() const { return *saveActions_; }
 
+  // Journals every run from now on into folder (empty: none).
+  void SetJournalFolder(const QString& folder) { journal_.SetFolder(folder); }
+  // The file the current or last run is journalled in; empty when none.
+  QString JournalPath() const { return journal_.Path(); }
+  // Why the journal is not written, as the chart's tool tip and description
+  // say it; empty while it is.
+  QString JournalNote() const { return journalNote_; }
+
  protected:
   RecorderPage(LinkReader& link, QWidget* parent);
 
@@ -61,8 +74,13 @@ class RecorderPage : public QWidget {
   // The chart below the tool bar: its context menu, and RedrawRecording
   // after every paint. Stem names the content in file names ("Zeit").
   void SetChart(ChartCore& chart, const QString& stem);
-  // The run flag and the button's caption, together.
+  // The run flag and the button's caption, together; the end of a run ends
+  // its journal.
   void SetRunning(bool running);
+  // A run's journal: a file named by stem and the start time, header ahead
+  // of the first line; then one line per sample, with its line end.
+  void BeginJournal(const QString& stem, const QString& suffix, std::string header);
+  void JournalLine(std::string_view line) { journal_.Append(line); }
   // No tick and no paint reaches the page's store from now on.
   void Detach();
 
@@ -74,12 +92,15 @@ class RecorderPage : public QWidget {
   virtual void RedrawRecording() = 0;
 
  private:
+  void ShowJournalNote(const QString& reason);
   LinkReader& link_;
   int client_ = -1;
   RecorderControls* controls_ = nullptr;
   ChartCore* chart_ = nullptr;
   ChartSaveActions* saveActions_ = nullptr;
   bool running_ = false;
+  Journal journal_;
+  QString journalNote_;
 };
 
 }  // namespace quarn

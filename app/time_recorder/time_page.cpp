@@ -16,6 +16,7 @@
 #include "app/time_recorder/time_export.h"
 #include "components/chart.h"
 #include "device/clock.h"
+#include "recordings/record_lines.h"
 
 namespace quarn {
 
@@ -65,6 +66,8 @@ void TimePage::Start() {
   const DurationRow& row = SelectedRow(*ui_.durationBox);
   SetRunning(true);
   store_.Clear();
+  // Written as `record --format csv` writes.
+  BeginJournal(QStringLiteral("Zeit"), QStringLiteral(".csv"), RecordHeader(RecordFormat::Csv));
   // The store's size bounds every run, whatever a row asks for.
   runPoints_ = std::min(row.points, kTimeStoreRecords);
   runDuration_ = row.durationMs;
@@ -123,6 +126,7 @@ void TimePage::TakeReading(const LinkReading& reading) {
     DrawTimeStep(*ui_.chart, store_.All(), count, channelMask_);
   }
   store_.Keep();
+  JournalLine(RecordLine(RecordFormat::Csv, t, reading.values));
 }
 
 void TimePage::RedrawRecording() {

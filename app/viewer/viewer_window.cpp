@@ -23,7 +23,9 @@
 #include <QWheelEvent>
 
 #include "app/shared/chart_export.h"
+#include "app/shared/journal.h"
 #include "app/shared/page_controls.h"
+#include "app/shared/recent_menu.h"
 #include "app/shared/save_file.h"
 #include "app/viewer/viewer_chart.h"
 #include "device/terminals.h"
@@ -195,6 +197,8 @@ void ViewerWindow::NewChart(bool timeStyle) {
   open->setShortcutVisibleInContextMenu(true);
   connect(open, &QAction::triggered, this, &ViewerWindow::OpenClick);
   chart->addAction(open);
+  chart->addAction(NewRecentRecordingsAction(chart, DefaultJournalFolder(),
+                                             [this](const QString& path) { Open(path); }));
   auto* reload = new QAction(tr("Neu laden"), chart);
   reload->setShortcut(QKeySequence(Qt::Key_F5));
   reload->setShortcutVisibleInContextMenu(true);

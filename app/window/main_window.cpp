@@ -16,6 +16,7 @@
 
 #include "app/overview/overview_page.h"
 #include "app/shared/chart_export.h"
+#include "app/shared/recent_menu.h"
 #include "app/time_recorder/time_page.h"
 #include "app/viewer/viewer_window.h"
 #include "app/xy_recorder/xy_page.h"
@@ -78,6 +79,22 @@ MainWindow::MainWindow(const QString& settingsPath, std::unique_ptr<BoxLink> lin
 
 MainWindow::~MainWindow() {
   ShutDown();
+}
+
+void MainWindow::SetJournalFolder(const QString& folder) {
+  timePage_->SetJournalFolder(folder);
+  xyPage_->SetJournalFolder(folder);
+  delete recentRecordings_;
+  recentRecordings_ =
+      NewRecentRecordingsAction(this, folder, [this](const QString& path) { OpenRecording(path); });
+  for (QWidget* chart :
+       {static_cast<QWidget*>(timePage_->ui().chart), static_cast<QWidget*>(xyPage_->ui().chart)}) {
+    // Right after the open entry.
+    const QList<QAction*> actions = chart->actions();
+    const qsizetype next = actions.indexOf(openRecording_) + 1;
+    chart->insertAction(next > 0 && next < actions.size() ? actions[next] : nullptr,
+                        recentRecordings_);
+  }
 }
 
 void MainWindow::OpenRecording(const QString& path) {

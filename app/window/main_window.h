@@ -43,6 +43,10 @@ class MainWindow : public QWidget {
   void OpenRecording(const QString& path);
   // "Aufnahme öffnen …" (Ctrl+O), on every page and in both charts' menus.
   QAction* OpenRecordingAction() const { return openRecording_; }
+  // The pages journal every run into folder, which "Letzte Aufnahmen" lists
+  // beside "Aufnahme öffnen …"; without it (tests) nothing is journalled.
+  void SetJournalFolder(const QString& folder);
+  QAction* RecentRecordingsAction() const { return recentRecordings_; }
 
   void PreparePages();
   void OpenRememberedPort();
@@ -74,6 +78,7 @@ class MainWindow : public QWidget {
   TimePage* timePage_ = nullptr;
   XyPage* xyPage_ = nullptr;
   QAction* openRecording_ = nullptr;
+  QAction* recentRecordings_ = nullptr;
   bool shown_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "app/xy_recorder/xy_page.h"
 
 #include <algorithm>
+#include <string>
 
 #include <QProgressBar>
 #include <QSlider>
@@ -15,6 +16,7 @@
 #include "components/chart.h"
 #include "components/shape.h"
 #include "device/terminals.h"
+#include "recordings/xy_lines.h"
 
 namespace quarn {
 
@@ -95,6 +97,7 @@ void XyPage::Start() {
   ui_.storeGauge->setMaximum(kXyGaugeMax);
   ui_.storeGauge->setValue(0);
   SetRunning(true);
+  journalTerminals_ = {0, 0};
   ShowRecording(*ui_.recordingIndicator, true);
 }
 
@@ -136,6 +139,7 @@ void XyPage::TakeReading(const LinkReading& reading) {
     if (count < kXyCapacity - 1) {
       ui_.storeGauge->setValue(count);
       store_.Keep();
+      JournalPoint(tx, ty, x, y);
     } else {
       // Full: the point just stored stays uncounted.
       Stop();
@@ -147,6 +151,18 @@ void XyPage::TakeReading(const LinkReading& reading) {
   cursorY_ = y;
   canvas.Pen.Mode = pmCopy;
   ui_.chart->update();
+}
+
+void XyPage::JournalPoint(int tx, int ty, int x, int y) {
+  // Other terminals chosen during the run: their points go to a file of
+  // their own, whose header names them.
+  if (journalTerminals_ != std::pair(tx, ty)) {
+    journalTerminals_ = {tx, ty};
+    BeginJournal(QStringLiteral("XY"), QStringLiteral(".txt"), XyHeaderLine(tx, ty));
+  }
+  std::string line;
+  AppendXyLine(line, RawToVolts(tx, x), RawToVolts(ty, y));
+  JournalLine(line);
 }
 
 void XyPage::RedrawRecording() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <utility>
 
 #include <QImage>
 #include <QString>
@@ -75,11 +76,15 @@ class XyPage : public RecorderPage {
   // Moves the cursor and, while recording, keeps the point.
   void TakeReading(const LinkReading& reading) override;
   void RedrawRecording() override;
+  // A kept point to the run's journal.
+  void JournalPoint(int tx, int ty, int x, int y);
 
   Ui ui_;
   SampleStore<Sample> store_;
   double cursorX_ = -1.0;
   double cursorY_ = -1.0;
+  // The terminals the journal's file is for; {0, 0}: no file yet.
+  std::pair<int, int> journalTerminals_{0, 0};
 };
 
 }  // namespace quarn

@@ -18,18 +18,15 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include "app/cli/cli.h"
 #include "app/overview/overview_page.h"
 #include "app/window/main_window.h"
 #include "components/analog_meter.h"
+#include "tests/support/window_driver_main.h"
 
 namespace quarn {
 namespace {
 
-void Say(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
-}
+using test::Say;
 
 class WindowDriver final : public QObject {
  public:
@@ -100,26 +97,13 @@ class WindowDriver final : public QObject {
   std::string shown_;
 };
 
-// Runs as the application object is made, before the program builds its
-// window; the window is there once the event loop runs.
-void AttachDriver() {
-  QTimer::singleShot(0, [] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (auto* window = qobject_cast<MainWindow*>(widget)) {
-        new WindowDriver(*window);
-        return;
-      }
-    }
-    Say("no window");
-    QCoreApplication::exit(1);
-  });
-}
-
-Q_COREAPP_STARTUP_FUNCTION(AttachDriver)
-
 }  // namespace
-}  // namespace quarn
 
-int main(int argc, char** argv) {
-  return quarn::RunQuarn610(argc, argv);
+namespace test {
+
+void DriveWindow(MainWindow& window) {
+  new WindowDriver(window);
 }
+
+}  // namespace test
+}  // namespace quarn
