@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -38,6 +40,7 @@
 #include "device/serial/line_link.h"
 #include "device/simulation/simulated_box.h"
 #include "device/terminals.h"
+#include "recordings/recording_reader.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/in_child.h"
@@ -386,6 +389,66 @@ TEST_F(PageExport, ARecordingDroppedOnTheWindowOpensInAWindowOfItsOwn) {
   ASSERT_NE(viewer->Data(), nullptr);
   EXPECT_EQ(viewer->Data()->Size(), 2u);
   EXPECT_EQ(viewer->Data()->ColumnTerminal(1), 7);
+  viewer->close();
+}
+
+TEST_F(PageExport, EachRunIsJournalledAndTheRecentMenuOpensIt) {
+  QTemporaryDir journalDir;
+  window->SetJournalFolder(journalDir.path());
+  RecordTime();
+  RecordXy();
+  const QString timeFile = window->timePage()->JournalPath();
+  const QString xyFile = window->xyPage()->JournalPath();
+  // Written while the runs go on: what the XY page would copy, and the
+  // time page's samples as record's CSV.
+  EXPECT_EQ(Content(xyFile), ClipboardTextOf([this] { window->xyPage()->CopyClick(); }).toUtf8());
+  RecordingReader reader;
+  ASSERT_EQ(LoadRecordingFile(QFile::encodeName(timeFile).toStdString(), reader), LoadEnd::Done);
+  const TimePage& time = *window->timePage();
+  ASSERT_EQ(reader.Data().Size(), static_cast<std::size_t>(time.StoreCount()));
+  for (int i = 0; i < time.StoreCount(); ++i) {
+    const TimeSample& sample = time.Store()[static_cast<std::size_t>(i)];
+    EXPECT_EQ(reader.Data().TimeMs(static_cast<std::size_t>(i)), sample.elapsedMs);
+    for (int column = 0; column < 6; ++column) {
+      EXPECT_EQ(reader.Data().Centivolts(column, static_cast<std::size_t>(i)),
+                std::lround(RawToVolts(column + 2, sample.values.Terminal(column + 2)) * 100));
+    }
+  }
+  // A new run keeps the last one's file.
+  window->timePage()->StartStopClick();
+  RecordTime();
+  EXPECT_NE(window->timePage()->JournalPath(), timeFile);
+  EXPECT_TRUE(QFileInfo::exists(timeFile));
+
+  // Right after the open entry on both charts, newest first.
+  for (ChartCore* chart : {static_cast<ChartCore*>(window->timePage()->ui().chart),
+                           static_cast<ChartCore*>(window->xyPage()->ui().chart)}) {
+    const QList<QAction*> actions = chart->actions();
+    const qsizetype open = actions.indexOf(window->OpenRecordingAction());
+    ASSERT_GE(open, 0);
+    ASSERT_LT(open + 1, actions.size());
+    EXPECT_EQ(actions[open + 1], window->RecentRecordingsAction());
+  }
+  QMenu* recent = window->RecentRecordingsAction()->menu();
+  ASSERT_NE(recent, nullptr);
+  emit recent->aboutToShow();
+  QStringList entries;
+  for (const QAction* entry : recent->actions()) entries << entry->text();
+  ASSERT_EQ(entries.size(), 3);
+  // The second time run started last (within the same second, it is "-2").
+  EXPECT_EQ(entries[0], QFileInfo(window->timePage()->JournalPath()).fileName());
+  EXPECT_TRUE(entries.contains(QFileInfo(xyFile).fileName()));
+  EXPECT_TRUE(entries.contains(QFileInfo(timeFile).fileName()));
+
+  recent->actions()[entries.indexOf(QFileInfo(xyFile).fileName())]->trigger();
+  ViewerWindow* viewer = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* v = qobject_cast<ViewerWindow*>(w)) viewer = v;
+  }
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(test::WaitUntil([viewer] { return !viewer->Loading(); }));
+  ASSERT_NE(viewer->Data(), nullptr);
+  EXPECT_EQ(viewer->Data()->Size(), static_cast<std::size_t>(window->xyPage()->StoreCount()));
   viewer->close();
 }
 
