@@ -34,6 +34,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What read prints for the raw readings 100,200,300,400,500,600.
+constexpr const char* kReadOf100To600 =
+    "Klemme 2   100   -4.03 V\n"
+    "Klemme 3   200   +1.96 V\n"
+    "Klemme 4   300   -4.15 V\n"
+    "Klemme 5   400   -2.19 V\n"
+    "Klemme 6   500   +4.89 V\n"
+    "Klemme 7   600   +0.86 V\n";
+
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -146,6 +155,63 @@ TEST_F(CliTest, ReadThroughASimulatedFtdiChipPrintsWhatTheLineLinkPrints) {
   EXPECT_EQ(Run({"doctor", "--simulate=1,2,3,4,5,6", "--settings", settings, "COM3"}), kExitOk);
   EXPECT_EQ(out.str().find("Bit-bang"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find(" (7 read cycles, settle 0 µs)\n"), std::string::npos) << out.str();
+}
+
+// Every way of putting the simulation options together either reads what the
+// simulated box serves or is refused as a usage error before anything is read.
+TEST_F(CliTest, SimulationOptionsTogetherReadTheBoxOrAreRefused) {
+  const std::string readings = "100,200,300,400,500,600";
+  const std::string served = kReadOf100To600;
+  const std::string constant = "--simulate=" + readings;
+  const std::string chip = "--simulate-bitbang=" + readings;
+  const std::string cached = "--simulate-cached-status=1000";
+  const struct {
+    std::vector<std::string> options;
+    const char* refusal;  // null: reads what the box serves
+  } cases[] = {
+      {{constant}, nullptr},
+      {{chip}, nullptr},
+      {{constant, cached}, nullptr},
+      {{cached, constant}, nullptr},
+      {{constant, cached, "--simulate-latency=50"}, nullptr},
+      {{chip, "--simulate-latency=50"}, nullptr},
+      {{chip, "--settle", "0"}, nullptr},
+      {{chip, constant}, nullptr},  // the last way given reads
+      {{constant, chip}, nullptr},
+      {{chip, "--simulate-cached-status=0"}, nullptr},  // no cache
+      {{chip, cached}, "--simulate-cached-status simulates a CH340 or PL2303 adapter"},
+      {{cached, chip}, "--simulate-cached-status simulates a CH340 or PL2303 adapter"},
+      {{cached, "--simulate-bitbang"}, "--simulate-cached-status simulates a CH340 or PL2303"},
+      {{chip, "--bitbang"}, "--simulate-bitbang simulates one"},
+      {{constant, "--bitbang"}, "--simulate-bitbang simulates one"},
+      {{"--simulate-latency=50"}, "needs --simulate"},
+  };
+  for (const char* command : {"read", "record"}) {
+    for (const auto& c : cases) {
+      std::vector<std::string> args{command, "--settings", settings, "COM1"};
+      if (std::string(command) == "record") args.insert(args.end(), {"--count", "1"});
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      std::string shown = command;
+      for (const std::string& option : c.options) shown += " " + option;
+      if (c.refusal != nullptr) {
+        EXPECT_EQ(Run(args), kExitUsage) << shown;
+        EXPECT_NE(err.str().find(c.refusal), std::string::npos) << shown << "\n" << err.str();
+        EXPECT_EQ(out.str(), "") << shown;
+      } else if (std::string(command) == "read") {
+        EXPECT_EQ(Run(args), kExitOk) << shown << "\n" << err.str();
+        EXPECT_EQ(out.str(), served) << shown;
+      } else {
+        EXPECT_EQ(Run(args), kExitOk) << shown << "\n" << err.str();
+        EXPECT_NE(out.str().find("\n0\t-4,03\t 1,96\t-4,15\t-2,19\t 4,89\t 0,86"),
+                  std::string::npos)
+            << shown << "\n"
+            << out.str();
+      }
+    }
+  }
+  // The doctor refuses the same.
+  EXPECT_EQ(Run({"doctor", chip, cached, "--settings", settings, "COM1"}), kExitUsage);
+  EXPECT_EQ(out.str(), "");
 }
 
 // A port that bit-bang cannot open for want of access to the USB device
@@ -519,13 +585,7 @@ TEST_F(CliTest, QtsOwnOptionsAreTakenAlongside) {
 
 TEST_F(CliTest, CachedStatusReadsRightOnlyWithASettle) {
   const std::string readings = "--simulate=100,200,300,400,500,600";
-  const std::string exact =
-      "Klemme 2   100   -4.03 V\n"
-      "Klemme 3   200   +1.96 V\n"
-      "Klemme 4   300   -4.15 V\n"
-      "Klemme 5   400   -2.19 V\n"
-      "Klemme 6   500   +4.89 V\n"
-      "Klemme 7   600   +0.86 V\n";
+  const std::string exact = kReadOf100To600;
   const std::string settleOff = File("off.ini", "; mine\n[Quarn610]\nSettle=0\nCOM=1\n");
   const struct {
     std::vector<std::string> args;
