@@ -40,6 +40,8 @@ if [[ -f $program ]]; then
     [[ -f $folder/$dll.dll ]] || fail "no $dll.dll installed"
   done
   [[ -f $folder/Uninstall.exe ]] || fail "no uninstaller"
+  # The zip holds the same files: both are made from one install.
+  [[ ! -e $folder/share/man ]] || fail "a manual page installed: $(cd "$folder" && find share/man)"
 else
   fail "no program at $program"
 fi
