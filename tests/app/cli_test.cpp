@@ -697,5 +697,60 @@ TEST_F(CliTest, DoctorGivesAnHonestVerdictWhereTheBoxCannotBeCarried) {
       << o2.str();
 }
 
+// What the system and the device say about an adapter reaches the terminal
+// escaped and shortened; each chip family gets its own break text.
+TEST_F(CliTest, DoctorShowsTheAdapterAsItIsNamed) {
+  const auto adapter = [](AdapterKind kind, std::string driver, std::string device = {},
+                          std::string product = {}) {
+    AdapterInfo info;
+    info.kind = kind;
+    info.driver = std::move(driver);
+    info.device = std::move(device);
+    if (!info.device.empty()) {
+      info.vendorId = "0403";
+      info.productId = "6001";
+      info.product = std::move(product);
+    }
+    return info;
+  };
+  const std::string pl2303Break = "Break:    held, except by clones that refuse it";
+  const std::string ch340Break = "Break:    held by most CH340/CH341; some only imitate";
+  const auto cached = AdapterKind::CachedStatus;
+  const auto live = AdapterKind::LiveStatus;
+  const struct {
+    AdapterInfo adapter;
+    std::vector<std::string> lines;
+    const char* never;  // what must not be shown; null: nothing
+  } cases[] = {
+      {adapter(cached, "pl2303"), {pl2303Break}, nullptr},
+      {adapter(cached, "Ser2pl64"), {pl2303Break}, nullptr},
+      {adapter(cached, "ch341-uart"), {ch340Break}, nullptr},
+      {adapter(cached, "CH341SER_A64"), {ch340Break}, nullptr},
+      {adapter(live, "ftdi_sio", "/dev/ttyUSB0", "FT232R \x1B]0;owned\x07\x1B[2J"),
+       {"Device:   /dev/ttyUSB0\n", "USB:      0403:6001 \"FT232R \\x1B]0;owned\\x07\\x1B[2J\"\n"},
+       "\x1B"},
+      {adapter(live, "ftdi_sio", "/dev/tty\x1B[31mUSB0", "USB " + std::string(200, 'x') + " end"),
+       {"Device:   /dev/tty\\x1B[31mUSB0\n", "USB:      0403:6001 \"USB " + std::string(36, 'x') +
+                                                 "..." + std::string(16, 'x') + " end\"\n"},
+       "\x1B"},
+      {adapter(AdapterKind::Unknown, "odd\ndriver"),
+       {"Driver:   odd\\ndriver\n", "the driver odd\\ndriver is not"},
+       "odd\n"},
+  };
+  for (const auto& c : cases) {
+    ScriptedDriver silent;  // the box's answer does not matter here
+    PortPlan plan;
+    plan.adapter = c.adapter;
+    std::ostringstream o, e;
+    DoctorOn(silent, "COM1", "COM1", plan, o, e);
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(o.str().find(line), std::string::npos) << line << "\n" << o.str();
+    }
+    if (c.never != nullptr) {
+      EXPECT_EQ(o.str().find(c.never), std::string::npos) << o.str();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quarn
