@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #endif
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "app/cli/doctor.h"
+#include "app/cli/links.h"
 #include "app/cli/read_command.h"
 #include "app/cli/read_support.h"
 #include "device/adapters/adapter.h"
@@ -76,6 +78,21 @@ class CliTest : public ::testing::Test {
     return name != nullptr ? name : "";
 #endif
   }
+
+#ifndef _WIN32
+  // A Unix socket bound at path: its descriptor, -1 when none could be had.
+  static int UnixSocket(const fs::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      return fd;
+    }
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+#endif
 
   std::string File(const std::string& name, const std::string& text) {
     const fs::path path = dir / name;
@@ -242,22 +259,57 @@ TEST_F(CliTest, ABitbangPortWithoutAccessNamesTheUdevRule) {
 TEST_F(CliTest, BitbangIsRefusedOnAPortThatIsNoFtdiAdapter) {
   const std::string slave = PseudoTerminal();
   ASSERT_FALSE(slave.empty());
-  EXPECT_EQ(Run({"read", "--bitbang", "--port", "COM1=" + slave, "--settings", settings, "COM1"}),
-            kExitNotSerial);
-  EXPECT_EQ(err.str(), "quarn610: --bitbang needs an FTDI adapter, and COM1 (" + slave +
-                           ") is no FTDI adapter\n");
-  EXPECT_EQ(out.str(), "");
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path socketPath = dir / "socket";
+  const int socketFd = UnixSocket(socketPath);
+  ASSERT_GE(socketFd, 0);
+  const fs::path dangling = dir / "ttyUSB8";
+  fs::create_symlink(dir / "gone", dangling);
+  const std::string missing = (dir / "ttyUSB9").string();
+
+  const struct {
+    std::string path;
+    int code;  // refused: kExitNotSerial; not there: kExitNotFound
+  } cases[] = {
+      {slave, kExitNotSerial},
+      {File("plain", "x"), kExitNotSerial},
+      {dir.string(), kExitNotSerial},
+      {fifo.string(), kExitNotSerial},
+      {socketPath.string(), kExitNotSerial},
+      {"/dev/null", kExitNotSerial},
+      {"/dev/zero", kExitNotSerial},
+      {"/dev/tty", kExitNotSerial},  // a tty without hardware behind it
+      {missing, kExitNotFound},
+      {dangling.string(), kExitNotFound},
+  };
+  for (const auto& c : cases) {
+    const std::string port = "COM1 (" + c.path + ")";
+    EXPECT_EQ(
+        Run({"read", "--bitbang", "--port", "COM1=" + c.path, "--settings", settings, "COM1"}),
+        c.code)
+        << c.path;
+    EXPECT_EQ(err.str(), c.code == kExitNotFound
+                             ? "quarn610: " + port + " does not exist\n"
+                             : "quarn610: --bitbang needs an FTDI adapter, and " + port +
+                                   " is no FTDI adapter\n");
+    EXPECT_EQ(out.str(), "");
+    // The window refuses the same start port before it opens.
+    LinkOptions options;
+    options.bitbang = true;
+    options.ports["COM1"] = c.path;
+    PortLinks links(options, QString::fromStdString(settings));
+    std::ostringstream windowErr;
+    EXPECT_EQ(links.ForWindow("COM1", windowErr) == nullptr, c.code == kExitNotSerial) << c.path;
+  }
+  close(socketFd);
+
   // The settings key asks for bit-bang only where it can be had: the port is
   // read as without it.
   const std::string bitbang = File("bitbang.ini", "[Quarn610]\nBitbang=1\n");
   EXPECT_EQ(Run({"read", "--port", "COM1=" + slave, "--settings", bitbang, "COM1"}),
             kExitNotAnswering);
   EXPECT_NE(err.str().find("has none to carry the box"), std::string::npos) << err.str();
-
-  // A device that is not there is reported as such.
-  const std::string missing = (dir / "ttyUSB9").string();
-  EXPECT_EQ(Run({"read", "--bitbang", "--port", "COM3=" + missing, "COM3"}), kExitNotFound);
-  EXPECT_EQ(err.str(), "quarn610: COM3 (" + missing + ") does not exist\n");
 }
 #endif
 
@@ -531,11 +583,8 @@ TEST_F(CliTest, AnAdapterPulledDuringTheReadingGivesNoReadings) {
 #ifndef _WIN32  // Unix sockets
 TEST_F(CliTest, AUnixSocketIsThereButNoSerialDevice) {
   const fs::path path = dir / "socket";
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const int fd = UnixSocket(path);
+  ASSERT_GE(fd, 0);
   EXPECT_EQ(Run({"read", "--port", "COM2=" + path.string(), "COM2"}), kExitNotSerial);
   EXPECT_EQ(err.str(), "quarn610: COM2 (" + path.string() + ") is not a serial device\n");
   close(fd);
