@@ -16,4 +16,9 @@ trap 'rm -rf "$dir"' EXIT
 code=$?
 cat "$dir/out"
 cat "$dir/err" >&2
+# Wine's own start-up failures go unsaid with WINEDEBUG=-all: the code tells
+# them (53 for a DLL not found, for one).
+if ((code != 0)) && [[ ! -s $dir/out && ! -s $dir/err ]]; then
+  echo "own-output.sh: the program ended with exit code $code and wrote nothing" >&2
+fi
 exit "$code"
