@@ -26,6 +26,17 @@ if(WIN32)
           DESTINATION .)
   install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
   install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+  # Qt's own dialogs in German: qtbase's translation, in the folder beside
+  # the program where the window looks for it. Qt for MinGW may come without
+  # translations; the .qm files are the same on every platform, so the
+  # host's (Debian's qt6-translations-l10n) will do.
+  find_file(QUARN_QTBASE_DE qtbase_de.qm
+    PATHS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS} /usr/share/qt6/translations
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT QUARN_QTBASE_DE)
+    message(FATAL_ERROR "qtbase_de.qm not found (Debian: qt6-translations-l10n)")
+  endif()
+  install(FILES ${QUARN_QTBASE_DE} DESTINATION translations)
   # The compiler's runtime, which the program and Qt share; stripped, as
   # Debian ships it with its debugging information (23 MB for libstdc++).
   get_filename_component(compiler_bin ${CMAKE_CXX_COMPILER} DIRECTORY)
@@ -89,6 +100,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Qt draws "Arial" with Liberation Sans, as the window's pixels expect.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+  # Qt's own dialogs in German where the window is German.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 
   # What Debian asks of every package: its copyright and changelog.
   set(doc ${CMAKE_INSTALL_DATADIR}/doc/quarn610)

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 
 #include "components/analog_meter.h"
 #include "components/chart.h"
@@ -79,11 +80,13 @@ void InstallAccessibleControls() {
 QString ChartDescription(const QString& captionX, double xMin, double xMax, const QString& captionY,
                          double yMin, double yMax, int points, const QLocale& locale) {
   const auto range = [&locale](const QString& caption, double from, double to) {
-    return QStringLiteral("%1 von %2 bis %3")
+    return QCoreApplication::translate("quarn::ChartDescription", "%1 von %2 bis %3")
         .arg(caption, locale.toString(from, 'g', 6), locale.toString(to, 'g', 6));
   };
-  const QString count = points == 1 ? QStringLiteral("1 Messpunkt")
-                                    : QStringLiteral("%1 Messpunkte").arg(locale.toString(points));
+  const QString count =
+      points == 1 ? QCoreApplication::translate("quarn::ChartDescription", "1 Messpunkt")
+                  : QCoreApplication::translate("quarn::ChartDescription", "%1 Messpunkte")
+                        .arg(locale.toString(points));
   return range(captionX, xMin, xMax) + QStringLiteral(", ") + range(captionY, yMin, yMax) +
          QStringLiteral(", ") + count;
 }

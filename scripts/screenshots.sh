@@ -23,10 +23,13 @@ trap 'rm -rf "$tmp"' EXIT
 export XDG_RUNTIME_DIR=$tmp  # private to this run, as Qt wants it
 
 QT_QPA_PLATFORM=offscreen build/tests/docs/render_pictures docs/images
+# The German program shows Qt's own texts in German where the system has
+# them (the chart menu's "Strg+S"); the screen is compared with those.
+QT_QPA_PLATFORM=offscreen build/tests/docs/render_pictures --qt-german "$tmp/shown" >/dev/null
 cat >"$tmp/on-screen.sh" <<'EOF'
 set -euo pipefail
 tmp=$1
-look() { build/tests/docs/render_pictures --on-screen "docs/images/$1.png" 30 ${2:+"docs/images/$2.png"}; }
+look() { build/tests/docs/render_pictures --on-screen "$tmp/shown/$1.png" 30 ${2:+"$tmp/shown/$2.png"}; }
 # Every picture shows where the window is.
 look_in_window() {
   local where
@@ -36,7 +39,8 @@ look_in_window() {
 }
 # The pointer stays off the window: a hovered control looks different.
 xdotool mousemove 0 0
-build/quarn610 --simulate=100,300,512,700,900,1023 --settings "$tmp/QUARN610.INI" &
+# In German whatever this machine's languages are.
+build/quarn610 --simulate=100,300,512,700,900,1023 --settings "$tmp/QUARN610.INI" --language de &
 program=$!
 trap 'kill $program 2>/dev/null || true' EXIT
 where=$(look overview)
@@ -52,6 +56,20 @@ look_in_window chart-menu time-recording
 xdotool key Escape
 xdotool mousemove $((left + 210)) $((top + 12)) click 1 mousemove 0 0
 look_in_window xy-page
+kill $program
+wait $program 2>/dev/null || true
+
+# The English pages, from the program started in English; its tabs are
+# narrower: "Time chart" and "XY chart".
+build/quarn610 --simulate=100,300,512,700,900,1023 --settings "$tmp/QUARN610.INI" --language en &
+program=$!
+where=$(look overview-en)
+echo "$where"
+read -r left top <<<"$(sed 's/.* at \([0-9]*\),\([0-9]*\)$/\1 \2/' <<<"$where")"
+xdotool mousemove $((left + 110)) $((top + 12)) click 1 mousemove 0 0
+look_in_window time-page-en
+xdotool mousemove $((left + 180)) $((top + 12)) click 1 mousemove 0 0
+look_in_window xy-page-en
 EOF
 xvfb-run -a -s "-screen 0 1024x768x24" bash "$tmp/on-screen.sh" "$tmp"
 echo "docs/images/ is up to date; look at the pictures before committing them"

@@ -19,7 +19,8 @@ mkdir -p "$out"
 
 scripts/install-deps.sh build-essential cmake ninja-build libgtest-dev googletest \
   g++-mingw-w64-x86-64-posix wine wine64 qt6-base-dev qt6-base-dev-tools xz-utils \
-  fonts-liberation2 fonts-dejavu-core nsis icoutils
+  fonts-liberation2 fonts-dejavu-core nsis icoutils qt6-tools-dev qt6-l10n-tools \
+  qt6-translations-l10n
 
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 

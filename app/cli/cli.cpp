@@ -87,7 +87,8 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
     const std::string startPort = BoxPortName(RememberedPortNumber(settingsFile)).value_or("COM2");
     std::unique_ptr<BoxLink> link = links.ForWindow(startPort, err);
     if (link == nullptr) return kExitNotSerial;
-    return RunWindow(WindowOptions{settingsFile, cl.displayNamed}, std::move(link), argc, argv);
+    return RunWindow(WindowOptions{settingsFile, cl.displayNamed, cl.language}, std::move(link),
+                     argc, argv);
   }
   const std::optional<std::string> port = CommandPort(cl, settingsFile, err);
   if (!port) return kExitUsage;

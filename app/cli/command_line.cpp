@@ -155,10 +155,11 @@ struct ParserOptions {
   QCommandLineOption settings{"settings", "", "FILE"};
   QCommandLineOption settle{"settle", "", "US"};
   QCommandLineOption bitbang{"bitbang", ""};
+  QCommandLineOption language{"language", "", "de|en"};
   RecordOptionSet record;
 
   void AddTo(QCommandLineParser& parser) const {
-    parser.addOptions({help, version, port, settings, settle, bitbang});
+    parser.addOptions({help, version, port, settings, settle, bitbang, language});
     record.AddTo(parser);
   }
 };
@@ -211,6 +212,16 @@ bool TakeSettle(const QCommandLineParser& parser, const ParserOptions& options, 
       ParseMicroseconds(parser.value(options.settle).toStdString(), kMaxSettleUs, error);
   if (link->settleUs) return true;
   *error = "--settle: " + *error;
+  return false;
+}
+
+bool TakeLanguage(const QCommandLineParser& parser, const ParserOptions& options, CommandLine* cl,
+                  std::string* error) {
+  if (!parser.isSet(options.language)) return true;
+  const QString given = parser.value(options.language);
+  cl->language = LanguageNamed(given);
+  if (cl->language) return true;
+  *error = "--language: choose de or en, got \"" + Shown(given.toStdString()) + "\"";
   return false;
 }
 
@@ -288,7 +299,8 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* cl, std::string
   return options.record.Take(parser, record, &cl->recordOptions, error) &&
          TakePortMappings(parser, options, &cl->link, error) && CheckLinkOptions(cl->link, error) &&
          TakeSettingsFile(parser, options, cl, error) &&
-         TakeSettle(parser, options, &cl->link, error) && TakeCommand(positional, cl, error);
+         TakeSettle(parser, options, &cl->link, error) &&
+         TakeLanguage(parser, options, cl, error) && TakeCommand(positional, cl, error);
 }
 
 }  // namespace quarn

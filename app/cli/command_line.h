@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <QString>
@@ -7,6 +8,7 @@
 
 #include "app/cli/link_options.h"
 #include "app/cli/record.h"
+#include "app/language/language.h"
 
 namespace quarn {
 
@@ -22,8 +24,9 @@ struct CommandLine {
   RecordOptions recordOptions;
   LinkOptions link;
   QString settingsFile;
-  std::string readPort;       // empty: the one the settings remember
-  bool displayNamed = false;  // -platform or -display given
+  std::string readPort;              // empty: the one the settings remember
+  bool displayNamed = false;         // -platform or -display given
+  std::optional<Language> language;  // --language; none: the settings or the desktop choose
 };
 
 // Parses the arguments after the program name; false with a message when

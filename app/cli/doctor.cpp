@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -193,6 +194,17 @@ std::optional<std::vector<Sample>> TimedReadings(BoxLink& link, const std::strin
   return readings;
 }
 
+// How long the tty of a chip given back to ftdi_sio may take to come back:
+// the driver probes the interface again, then udev makes the node.
+constexpr std::uint32_t kTtyReturnMs = 3000;
+
+// Waits, a bounded while, for the device node at path to be there again.
+void AwaitNode(const std::string& path) {
+  const std::uint32_t start = TimeGetTime();
+  std::error_code ec;
+  while (!std::filesystem::exists(path, ec) && TimeGetTime() - start < kTtyReturnMs) DelayMs(10);
+}
+
 }  // namespace
 
 int CompareLinks(BoxLink& lineLink, BoxLink& bitbangLink, const std::string& port, int count,
@@ -241,6 +253,8 @@ int RunDoctorCommand(PortLinks& links, BoxLink& link, const std::string& port,
   const int code = DoctorCommand(link, port, description, plan, out, err);
   if (code != kExitOk || !throughBitbang) return code;
   constexpr int kCompared = 20;
+  // The link just gave the chip back; its tty is not there at once.
+  if (!plan.adapter.device.empty()) AwaitNode(plan.adapter.device);
   const std::unique_ptr<BoxLink> lines = links.LineLinkToCompare(port, plan);
   return CompareLinks(*lines, link, port, kCompared, out);
 }

@@ -5,7 +5,7 @@ namespace quarn {
 const char* const kUsage =
     "Usage:\n"
     "  quarn610 [--simulate[=R2,R3,R4,R5,R6,R7] [--simulate-latency=US]] [--port COMn=DEVICE]...\n"
-    "           [--bitbang] [--settings FILE]\n"
+    "           [--bitbang] [--settings FILE] [--language de|en]\n"
     "  quarn610 read [--simulate[=R2,...,R7] [--simulate-latency=US]] [--port COMn=DEVICE]...\n"
     "                [--bitbang] [--settings FILE] [COMn]\n"
     "  quarn610 record [--interval MS] [--duration D | --count N] [--format text|csv]\n"
@@ -57,6 +57,8 @@ const char* const kHelp =
     "  --settings FILE        the settings file\n"
     "                         (default $XDG_CONFIG_HOME/quarn610/QUARN610.INI)\n"
 #endif
+    "  --language de|en       the window's language, German or English (default: the\n"
+    "                         settings file's Language, else the desktop's language)\n"
     "  -h, --help             this text\n"
     "  -v, --version          the program's version\n"
     "  -platform NAME, -style NAME, -display DISPLAY, ...\n"

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QImage>
+#include <QLocale>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +21,7 @@
 #endif
 
 #include "app/window/main_window.h"
+#include "app/window/settings.h"
 #include "components/fonts.h"
 
 namespace quarn {
@@ -112,6 +114,11 @@ void SetIconAfterFirstPaint(QWidget& window, std::future<std::vector<QImage>> pi
   window.installEventFilter(new IconAfterFirstPaint(window, std::move(pictures)));
 }
 
+Language WindowLanguage(const WindowOptions& options) {
+  return ChooseLanguage(QLocale::system().uiLanguages(), options.language,
+                        Settings(options.settingsFile).ReadString(kLanguageKey));
+}
+
 int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& argc, char** argv) {
   if (!options.displayNamed && !DisplayNamed()) {
     SayNoDisplay();
@@ -138,6 +145,7 @@ int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& 
   // the window comes up sooner.
   std::future<std::vector<QImage>> iconPictures = std::async(std::launch::async, IconPictures);
   InstallFontSubstitutions();
+  const Translations translations(WindowLanguage(options));
 
   MainWindow window(options.settingsFile, std::move(link));
   SetIconAfterFirstPaint(window, std::move(iconPictures));

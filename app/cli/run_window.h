@@ -2,11 +2,13 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QImage>
 #include <QString>
 
+#include "app/language/language.h"
 #include "device/box_link.h"
 
 class QWidget;
@@ -14,8 +16,9 @@ class QWidget;
 namespace quarn {
 
 struct WindowOptions {
-  QString settingsFile;       // empty: Settings::DefaultPath()
-  bool displayNamed = false;  // the command line chose a platform or display
+  QString settingsFile;              // empty: Settings::DefaultPath()
+  bool displayNamed = false;         // the command line chose a platform or display
+  std::optional<Language> language;  // none: the settings file, else the desktop
 };
 
 // What the desktop knows the program by: its name and version and its menu
@@ -29,6 +32,10 @@ void SetProgramIcon(const std::vector<QImage>& pictures);
 // The same once window has painted for the first time, so that handing the
 // pictures to the window system does not hold up the window.
 void SetIconAfterFirstPaint(QWidget& window, std::future<std::vector<QImage>> pictures);
+
+// The window's language: the command line's, else the settings file's
+// "Language" (de or en), else the desktop's.
+Language WindowLanguage(const WindowOptions& options);
 
 // Opens the main window, which reads the box through `link`, and runs the
 // event loop; returns the exit code. Reports plainly when there is no display.

@@ -57,7 +57,7 @@ QLabel* NewTitleLabel(QWidget* parent, QPoint at, TColor textColour) {
 QRadioButton* NewPortButton(QWidget* parent, int n) {
   auto* button = new QRadioButton(QStringLiteral("Com &%1").arg(n), parent);
   button->setGeometry(8, 16 * n, 57, 17);
-  button->setToolTip(QStringLiteral("Quarn an COM %1 angeschlossen").arg(n));
+  button->setToolTip(OverviewPage::tr("Quarn an COM %1 angeschlossen").arg(n));
   return button;
 }
 
@@ -100,7 +100,7 @@ void OverviewPage::Build() {
   ui_.title = NewTitleLabel(this, QPoint(149, 13), clActiveCaption);
   ui_.title->raise();
 
-  ui_.portGroup = new QGroupBox(QStringLiteral("Anschluss"), this);
+  ui_.portGroup = new QGroupBox(tr("Anschluss"), this);
   ui_.portGroup->setGeometry(4, 8, 81, 73);
   for (int n = 1; n <= 3; ++n)
     ui_.portButtons[static_cast<std::size_t>(n - 1)] = NewPortButton(ui_.portGroup, n);
@@ -121,7 +121,7 @@ void OverviewPage::Build() {
   for (std::size_t i = 0; i < kTerminals.size(); ++i) {
     const PanelPlace& p = places[i];
     const Terminal& terminal = kTerminals[i];
-    const QString terminalName = QString::fromUtf8(terminal.longName);
+    const QString terminalName = tr("Klemme %1").arg(terminal.number);
     auto* panel = new QFrame(this);
     panel->setAccessibleName(terminalName);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -137,7 +137,7 @@ void OverviewPage::Build() {
     meter->SetValue(0);
     meter->SetMax(1024);
     meter->SetMinorTicks(1);
-    meter->SetCaption(QStringLiteral("Volt"));
+    meter->SetCaption(tr("Volt"));
     meter->SetScale(QString::fromUtf8(terminal.meterScale));
     meter->setAccessibleName(terminalName);
     meter->SetSpokenRange(terminal.rangeMin, terminal.rangeMax);
@@ -159,7 +159,7 @@ void OverviewPage::Build() {
     bar->setGeometry(8, 23, 185, 2);
     bar->SetPenColor(static_cast<TColor>(terminal.colour));
     bar->SetBrushColor(static_cast<TColor>(terminal.colour));
-    bar->setAccessibleName(QStringLiteral("Farbe der ") + terminalName);
+    bar->setAccessibleName(tr("Farbe der %1").arg(terminalName));
     ui_.colorBars[i] = bar;
   }
 }

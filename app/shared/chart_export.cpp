@@ -75,12 +75,11 @@ ChartSaveActions::ChartSaveActions(QWidget* chart, QString stem, std::function<Q
       text_(std::move(text)),
       picture_(std::move(picture)),
       dialogs_(&StandardDialogs()) {
-  saveData_ =
-      NewAction(chart, QStringLiteral("Daten speichern …"), QKeySequence(Qt::CTRL | Qt::Key_S));
-  savePicture_ = NewAction(chart, QStringLiteral("Bild speichern …"),
-                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  copyPicture_ = NewAction(chart, QStringLiteral("Bild kopieren"),
-                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+  saveData_ = NewAction(chart, tr("Daten speichern …"), QKeySequence(Qt::CTRL | Qt::Key_S));
+  savePicture_ =
+      NewAction(chart, tr("Bild speichern …"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  copyPicture_ =
+      NewAction(chart, tr("Bild kopieren"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
   chart->setContextMenuPolicy(Qt::ActionsContextMenu);
   chart->installEventFilter(this);
 
@@ -107,13 +106,13 @@ void ChartSaveActions::SetDialogs(SaveDialogs* dialogs) {
 }
 
 void ChartSaveActions::SaveDataClick() {
-  SaveAs(QStringLiteral("Daten speichern"), QStringLiteral("txt"),
-         QStringLiteral("Text (*.txt);;Alle Dateien (*)"), text_().toUtf8());
+  SaveAs(tr("Daten speichern"), QStringLiteral("txt"), tr("Text (*.txt);;Alle Dateien (*)"),
+         text_().toUtf8());
 }
 
 void ChartSaveActions::SavePictureClick() {
-  SaveAs(QStringLiteral("Bild speichern"), QStringLiteral("png"),
-         QStringLiteral("PNG-Bild (*.png);;Alle Dateien (*)"), PngBytes(picture_()));
+  SaveAs(tr("Bild speichern"), QStringLiteral("png"), tr("PNG-Bild (*.png);;Alle Dateien (*)"),
+         PngBytes(picture_()));
 }
 
 void ChartSaveActions::CopyPictureClick() {
@@ -129,7 +128,7 @@ void ChartSaveActions::SaveAs(const QString& title, const QString& suffix, const
   QString error;
   if (!SaveFileAtomically(path, data, &error)) {
     dialogs_->ShowFailure(chart_, title,
-                          QStringLiteral("„%1“ konnte nicht gespeichert werden.\n\n%2")
+                          tr("„%1“ konnte nicht gespeichert werden.\n\n%2")
                               .arg(QDir::toNativeSeparators(path), error));
     return;
   }

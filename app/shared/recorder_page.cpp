@@ -18,8 +18,12 @@ namespace quarn {
 
 namespace {
 
-const QString kStartCaption = QStringLiteral("&Start");
-const QString kStopCaption = QStringLiteral("&Stop");
+const char* const kStartCaption = QT_TRANSLATE_NOOP("quarn::RecorderPage", "&Start");
+const char* const kStopCaption = QT_TRANSLATE_NOOP("quarn::RecorderPage", "&Stop");
+
+QString Translated(const char* text) {
+  return QCoreApplication::translate("quarn::RecorderPage", text);
+}
 
 // A bevel-less panel across the top of the page, 33 pixels high; the page
 // gets a vertical layout, so whatever is added after it fills the rest.
@@ -30,14 +34,14 @@ QFrame* NewToolBar(QWidget* page) {
   auto* bar = new QFrame(page);
   bar->setFrameStyle(QFrame::NoFrame);
   bar->setFixedHeight(33);
-  bar->setAccessibleName(QStringLiteral("Werkzeugleiste"));
+  bar->setAccessibleName(QCoreApplication::translate("quarn::RecorderPage", "Werkzeugleiste"));
   layout->addWidget(bar);
   return bar;
 }
 
 // Start/Stop at 4, 4, the page's default button: Enter presses it.
 QPushButton* NewStartButton(QWidget* parent, const QString& hint) {
-  auto* button = new QPushButton(kStartCaption, parent);
+  auto* button = new QPushButton(Translated(kStartCaption), parent);
   button->setGeometry(4, 4, 73, 25);
   button->setToolTip(hint);
   button->setDefault(true);
@@ -54,7 +58,7 @@ QToolButton* NewCopyButton(QWidget* parent) {
   button->setFocusPolicy(Qt::TabFocus);
   button->setIcon(QIcon(CopyGlyph()));
   button->setIconSize(QSize(20, 19));
-  button->setToolTip(QStringLiteral("Kopieren als Text"));
+  button->setToolTip(QCoreApplication::translate("quarn::RecorderPage", "Kopieren als Text"));
   button->setAccessibleName(button->toolTip());
   return button;
 }
@@ -93,7 +97,7 @@ void RecorderPage::StartStopClick() {
 
 void RecorderPage::SetRunning(bool running) {
   running_ = running;
-  controls_->startButton->setText(running ? kStopCaption : kStartCaption);
+  controls_->startButton->setText(Translated(running ? kStopCaption : kStartCaption));
 }
 
 void RecorderPage::CopyClick() {

@@ -40,7 +40,7 @@ TimePage::TimePage(LinkReader& link, QWidget* parent) : RecorderPage(link, paren
   for (QCheckBox* box : ui_.channelBoxes) {
     connect(box, &QCheckBox::toggled, this, &TimePage::ReadChannelBoxes);
   }
-  SetChart(*ui_.chart, QStringLiteral("Zeit"));
+  SetChart(*ui_.chart, tr("Zeit"));
 }
 
 void TimePage::AllocateStore() {

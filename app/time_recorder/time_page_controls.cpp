@@ -17,19 +17,18 @@ namespace quarn {
 
 namespace {
 
-constexpr int kPresetDurationRow = 3;  // "10 Sekunden"
+constexpr int kPresetDurationRow = 3;  // 10 seconds
 
 }  // namespace
 
 void TimePage::Build() {
-  BuildToolBar(ui_, QStringLiteral("Start/Stop der Messung"));
+  BuildToolBar(ui_, tr("Start/Stop der Messung"));
 
   ui_.durationBox = new QComboBox(ui_.toolBar);
   ui_.durationBox->setGeometry(108, 7, 114, 21);
-  ui_.durationBox->setToolTip(QStringLiteral("Messdauer"));
+  ui_.durationBox->setToolTip(tr("Messdauer"));
   ui_.durationBox->setAccessibleName(ui_.durationBox->toolTip());
-  for (const DurationRow& row : DurationTable)
-    ui_.durationBox->addItem(QString::fromUtf8(row.text));
+  for (const DurationRow& row : DurationTable) ui_.durationBox->addItem(tr(row.text));
   ui_.durationBox->setCurrentIndex(kPresetDurationRow);
 
   struct Box {
@@ -38,19 +37,22 @@ void TimePage::Build() {
     const char* hint;
   };
   const Box boxes[6] = {
-      {232, "K&2", "Klemme 2: -5V..+5V"},   {280, "K&3", "Klemme 3: 0V..+10V"},
-      {328, "K&4", "Klemme 4: -10V..+10V"}, {376, "K&5", "Klemme 5: -10V..+10V"},
-      {432, "K&6", "Klemme 6: 0V..+10V"},   {480, "K&7", "Klemme 7: -5V..+5V"},
+      {232, "K&2", QT_TR_NOOP("Klemme 2: -5V..+5V")},
+      {280, "K&3", QT_TR_NOOP("Klemme 3: 0V..+10V")},
+      {328, "K&4", QT_TR_NOOP("Klemme 4: -10V..+10V")},
+      {376, "K&5", QT_TR_NOOP("Klemme 5: -10V..+10V")},
+      {432, "K&6", QT_TR_NOOP("Klemme 6: 0V..+10V")},
+      {480, "K&7", QT_TR_NOOP("Klemme 7: -5V..+5V")},
   };
   for (std::size_t i = 0; i < ui_.channelBoxes.size(); ++i) {
     auto* box = new QCheckBox(QString::fromLatin1(boxes[i].caption), ui_.toolBar);
     box->setGeometry(boxes[i].left, 8, 41, 17);
-    box->setToolTip(QString::fromLatin1(boxes[i].hint));
+    box->setToolTip(tr(boxes[i].hint));
     box->setChecked(true);
     ui_.channelBoxes[i] = box;
   }
 
-  ui_.channelsLabel = new QLabel(QStringLiteral("Klemmen"), ui_.toolBar);
+  ui_.channelsLabel = new QLabel(tr("Klemmen"), ui_.toolBar);
   ui_.channelsLabel->move(533, 9);
   ui_.channelsLabel->adjustSize();
 
@@ -70,7 +72,7 @@ void TimePage::Build() {
   ui_.chart->SetYmin(-10);
   ui_.chart->SetYmax(10);
   ui_.chart->SetYGridStep(0);
-  ui_.chart->setAccessibleName(QStringLiteral("Zeit-Diagramm"));
+  ui_.chart->setAccessibleName(tr("Zeit-Diagramm"));
   ui_.chart->PointCount = [this] { return StoreCount(); };
   layout()->addWidget(ui_.chart);
 

@@ -29,7 +29,7 @@ MainWindow::MainWindow(const QString& settingsPath, std::unique_ptr<BoxLink> lin
                        LinkMode linkMode, QWidget* parent)
     : QWidget(parent), settings_(settingsPath), link_(std::move(link), linkMode) {
   setObjectName(QStringLiteral("MainWindow"));
-  setWindowTitle(QStringLiteral("Testprogramm für das Quarn 6/10"));
+  setWindowTitle(tr("Testprogramm für das Quarn 6/10"));
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPixelSize(11);
   setFont(font);
@@ -42,9 +42,9 @@ MainWindow::MainWindow(const QString& settingsPath, std::unique_ptr<BoxLink> lin
   overviewPage_ = new OverviewPage(link_, this);
   timePage_ = new TimePage(link_, this);
   xyPage_ = new XyPage(link_, this);
-  tabs_->addTab(overviewPage_, QStringLiteral("&Übersicht"));
-  tabs_->addTab(timePage_, QStringLiteral("&Zeit-Diagramm"));
-  tabs_->addTab(xyPage_, QStringLiteral("&XY-Diagramm"));
+  tabs_->addTab(overviewPage_, tr("&Übersicht"));
+  tabs_->addTab(timePage_, tr("&Zeit-Diagramm"));
+  tabs_->addTab(xyPage_, tr("&XY-Diagramm"));
   tabs_->setCurrentWidget(overviewPage_);
 
   connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::PageChanged);

@@ -33,6 +33,9 @@ class Settings {
 };
 
 inline const QString kSettingsSection = QStringLiteral("Quarn610");
+// The window's language, "de" or "en"; anything else leaves the choice to
+// the desktop. The window only reads it.
+inline const QString kLanguageKey = QStringLiteral("Language");
 
 // The text of an INI file with key=value set in section, every other line
 // kept byte for byte; the section is appended when missing.

@@ -46,31 +46,29 @@ QSlider* NewTrackBar(QWidget* parent, int left, int min, int max, int position, 
 void XyPage::Build() {
   // Created left to right; the tab order is set at the end. The hint keeps
   // its original spelling: users and documents know it so.
-  BuildToolBar(ui_, QStringLiteral("Stat/Stop einer Messung"));
+  BuildToolBar(ui_, tr("Stat/Stop einer Messung"));
 
   ui_.xLabel = NewLabel(QStringLiteral("X:"), ui_.toolBar, 120, 8);
-  ui_.xChannel = NewTrackBar(ui_.toolBar, 132, 2, 7, 2, QStringLiteral("X-Kanal"),
-                             QStringLiteral("Kanal der X-Achse"));
+  ui_.xChannel = NewTrackBar(ui_.toolBar, 132, 2, 7, 2, tr("X-Kanal"), tr("Kanal der X-Achse"));
   ui_.yLabel = NewLabel(QStringLiteral("Y:"), ui_.toolBar, 236, 8);
-  ui_.yChannel = NewTrackBar(ui_.toolBar, 248, 2, 7, 7, QStringLiteral("Y-Kanal"),
-                             QStringLiteral("Kanal der Y-Achse"));
+  ui_.yChannel = NewTrackBar(ui_.toolBar, 248, 2, 7, 7, tr("Y-Kanal"), tr("Kanal der Y-Achse"));
   ui_.speedLabel = NewLabel(QStringLiteral("Speed:"), ui_.toolBar, 348, 12);
   ui_.speedSlider = NewTrackBar(ui_.toolBar, 384, 0, 4, 3, QStringLiteral("Speed"),
-                                QStringLiteral("Meßfolge: Langsam-Schnell"));
+                                tr("Meßfolge: Langsam-Schnell"));
 
   ui_.storeGauge = new QProgressBar(ui_.toolBar);
   ui_.storeGauge->setGeometry(484, 12, 133, 13);
   ui_.storeGauge->setRange(0, 100);
   ui_.storeGauge->setValue(0);
   ui_.storeGauge->setTextVisible(false);
-  ui_.storeGauge->setToolTip(QStringLiteral("Meßpunktspeicher"));
+  ui_.storeGauge->setToolTip(tr("Meßpunktspeicher"));
   ui_.storeGauge->setAccessibleName(ui_.storeGauge->toolTip());
 
   ui_.recordingIndicator = new Shape(ui_.toolBar);
   ui_.recordingIndicator->setGeometry(0, 4, 4, 25);
   ui_.recordingIndicator->SetPenColor(clBtnFace);
   ui_.recordingIndicator->SetBrushColor(clBtnFace);
-  ui_.recordingIndicator->setAccessibleName(QStringLiteral("Aufnahmeanzeige"));
+  ui_.recordingIndicator->setAccessibleName(tr("Aufnahmeanzeige"));
 
   ui_.chart = new XyChart(this);
   const GraphicControl::PaintBatch settingUp(*ui_.chart);
@@ -86,7 +84,7 @@ void XyPage::Build() {
   ui_.chart->SetXmax(5.0);
   ui_.chart->SetYmin(-5.0);
   ui_.chart->SetYmax(5.0);
-  ui_.chart->setAccessibleName(QStringLiteral("XY-Diagramm"));
+  ui_.chart->setAccessibleName(tr("XY-Diagramm"));
   ui_.chart->PointCount = [this] { return StoreCount(); };
   layout()->addWidget(ui_.chart);
 

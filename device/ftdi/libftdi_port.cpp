@@ -2,6 +2,7 @@
 #include <ftdi.h>
 #include <libusb.h>
 
+#include "device/clock.h"
 #include "device/ftdi/ftdi_port.h"
 
 namespace quarn {
@@ -11,6 +12,13 @@ namespace {
 // A transfer that takes longer than this has failed; the link gives up on a
 // chip that returns nothing for about as long.
 constexpr int kUsbTimeoutMs = 500;
+// After a failed transfer: how long to keep asking whether the device is
+// still there (the kernel notices an unplug a little after the transfers
+// fail), and how long each ask may take.
+constexpr std::uint32_t kVanishLookMs = 250;
+constexpr int kVanishAskMs = 50;
+// libftdi's vendor request that reads the modem status: a harmless ask.
+constexpr std::uint8_t kPollModemStatus = 0x05;
 
 class LibFtdiPort final : public FtdiPort {
  public:
@@ -124,14 +132,25 @@ class LibFtdiPort final : public FtdiPort {
     return false;
   }
 
-  // libftdi folds every transfer error into one code; asking the device for
-  // its configuration, or its node, tells whether it is still there.
+  // libftdi folds every transfer error into one code (and libusb answers
+  // the configuration from sysfs, which outlives the device a while): a
+  // transfer of libusb's own tells an unplugged device by its status. While
+  // the kernel has not yet noticed the unplug the ask fails some other way,
+  // so it is asked again for a short, bounded while; a node that is gone
+  // settles it as well.
   bool Vanished() const {
-    int configuration = 0;
-    if (libusb_get_configuration(ctx_->usb_dev, &configuration) == LIBUSB_ERROR_NO_DEVICE) {
-      return true;
+    const std::uint32_t start = TimeGetTime();
+    for (;;) {
+      unsigned char status[2] = {};
+      const int asked = libusb_control_transfer(
+          ctx_->usb_dev, LIBUSB_REQUEST_TYPE_VENDOR | LIBUSB_RECIPIENT_DEVICE | LIBUSB_ENDPOINT_IN,
+          kPollModemStatus, 0, static_cast<std::uint16_t>(ctx_->index), status, sizeof status,
+          kVanishAskMs);
+      if (asked == LIBUSB_ERROR_NO_DEVICE) return true;
+      if (!node_.empty() && AccessOfUsbNode(node_) == UsbNodeAccess::Missing) return true;
+      if (asked >= 0 || TimeGetTime() - start >= kVanishLookMs) return false;
+      DelayMs(10);
     }
-    return !node_.empty() && AccessOfUsbNode(node_) == UsbNodeAccess::Missing;
   }
 
   ftdi_context* ctx_ = nullptr;

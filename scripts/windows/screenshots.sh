@@ -27,7 +27,7 @@ trap '"$wineserver" -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.2; done
 
-"$wine" "$out/windows/quarn610.exe" --simulate --settings 'C:\quarn-shots.ini' </dev/null \
+"$wine" "$out/windows/quarn610.exe" --simulate --language de --settings 'C:\quarn-shots.ini' </dev/null \
   >"$out/screenshots.log" 2>&1 &
 window=""
 for _ in $(seq 120); do

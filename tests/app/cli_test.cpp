@@ -347,6 +347,8 @@ TEST_F(CliTest, UsageErrorsSayWhatIsWrong) {
       {{"read", "--simulate", "--simulate-latency=fast"}, "--simulate-latency: expected"},
       {{"read", "--simulate-bitbang=1,2,3"}, "--simulate-bitbang: expected six raw readings"},
       {{"read", "--simulate", "--bitbang"}, "--simulate-bitbang simulates one"},
+      {{"--simulate", "--language", "fr"}, "--language: choose de or en, got \"fr\""},
+      {{"--simulate", "--language"}, "language"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), kExitUsage) << c.message;

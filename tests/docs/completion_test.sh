@@ -77,6 +77,8 @@ expect "quarn610 record --" all --interval --duration --count --format --output 
 expect "quarn610 doctor --sim" exactly --simulate --simulate= --simulate-bitbang --simulate-bitbang= \
   --simulate-latency= --simulate-cached-status=
 expect "quarn610 record --format " exactly text csv
+expect "quarn610 --language " exactly de en
+expect "quarn610 --language en re" exactly read record
 expect "quarn610 --port " exactly COM1= COM2= COM3=
 expect "quarn610 read --port COM2=$dir/tty" exactly "$dir/ttyUSB0" "$dir/ttyUSB1"
 expect "quarn610 --settings $dir/Q" exactly "$dir/QUARN610.INI"

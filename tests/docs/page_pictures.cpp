@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include <QMenu>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app/language/language.h"
 #include "app/window/main_window.h"
 #include "device/clock.h"
 #include "device/serial/line_link.h"
@@ -85,36 +87,27 @@ QImage ShotWithMenu(QWidget& window, QWidget& chart) {
   return shot;
 }
 
-}  // namespace
-
-std::vector<GuidePicture> RenderGuidePictures() {
-  SimulatedBoxDriver box(SimulatedBoxDriver::ConstantSignal(kConstantReadings));
-  box.SetConversionMs(0);
-  // Every reading of the clock moves it on by a millisecond, so the box's
-  // waits end without real time passing; each tick sets it anew.
-  FakeClock clock(1000, 1);
-  const ScopedClock clockInUse(&clock);
-
-  std::vector<GuidePicture> pictures;
-  const QTemporaryDir settings;
-  MainWindow window(settings.filePath(QStringLiteral("QUARN610.INI")),
-                    std::make_unique<LineLink>(box), LinkMode::Inline);
-  window.show();  // opens COM2, as on a first start
+// The three pages on the constant readings, named with `suffix`.
+void AddPagePictures(MainWindow& window, const QString& suffix,
+                     std::vector<GuidePicture>& pictures) {
   Driver driver(window);
-
   QWidget& overview = driver.Show(0);
   Driver::Tick(overview);
-  pictures.push_back({QStringLiteral("overview"), Shot(window)});
+  pictures.push_back({QStringLiteral("overview") + suffix, Shot(window)});
 
   driver.Show(1);
-  pictures.push_back({QStringLiteral("time-page"), Shot(window)});
+  pictures.push_back({QStringLiteral("time-page") + suffix, Shot(window)});
 
   QWidget& xy = driver.Show(2);
   Driver::Tick(xy);
-  pictures.push_back({QStringLiteral("xy-page"), Shot(window)});
+  pictures.push_back({QStringLiteral("xy-page") + suffix, Shot(window)});
+}
 
-  // The recordings show the demo signal of --simulate, on the hand-set
-  // clock: a run of the preset 10 seconds, and one turn of the XY circle.
+// The recordings show the demo signal of --simulate, on the hand-set clock:
+// a run of the preset 10 seconds, and one turn of the XY circle.
+void AddRecordingPictures(MainWindow& window, SimulatedBoxDriver& box, FakeClock& clock,
+                          std::vector<GuidePicture>& pictures) {
+  Driver driver(window);
   box.SetSignal(SimulatedBoxDriver::DemoSignal());
   QWidget& time = driver.Show(1);
   Driver::StartStop(time).click();
@@ -129,7 +122,7 @@ std::vector<GuidePicture> RenderGuidePictures() {
   QWidget& chart = Driver::Chart(time);
   pictures.push_back({QStringLiteral("chart-menu"), ShotWithMenu(window, chart)});
 
-  driver.Show(2);
+  QWidget& xy = driver.Show(2);
   Driver::StartStop(xy).click();
   const std::uint32_t xyStart = clock.Peek();
   for (std::uint32_t n = 0; n <= 50; ++n) {
@@ -138,6 +131,38 @@ std::vector<GuidePicture> RenderGuidePictures() {
   }
   Driver::StartStop(xy).click();
   pictures.push_back({QStringLiteral("xy-recording"), Shot(window)});
+}
+
+}  // namespace
+
+std::vector<GuidePicture> RenderGuidePictures(bool qtGerman) {
+  SimulatedBoxDriver box(SimulatedBoxDriver::ConstantSignal(kConstantReadings));
+  box.SetConversionMs(0);
+  // Every reading of the clock moves it on by a millisecond, so the box's
+  // waits end without real time passing; each tick sets it anew.
+  FakeClock clock(1000, 1);
+  const ScopedClock clockInUse(&clock);
+
+  std::vector<GuidePicture> pictures;
+  {
+    std::optional<Translations> german;
+    if (qtGerman) german.emplace(Language::German);
+    const QTemporaryDir settings;
+    MainWindow window(settings.filePath(QStringLiteral("QUARN610.INI")),
+                      std::make_unique<LineLink>(box), LinkMode::Inline);
+    window.show();  // opens COM2, as on a first start
+    AddPagePictures(window, QString(), pictures);
+    AddRecordingPictures(window, box, clock, pictures);
+  }
+
+  // The pages once more in a window made in English (--language en).
+  box.SetSignal(SimulatedBoxDriver::ConstantSignal(kConstantReadings));
+  const Translations english(Language::English);
+  const QTemporaryDir settings;
+  MainWindow window(settings.filePath(QStringLiteral("QUARN610.INI")),
+                    std::make_unique<LineLink>(box), LinkMode::Inline);
+  window.show();
+  AddPagePictures(window, QStringLiteral("-en"), pictures);
   return pictures;
 }
 

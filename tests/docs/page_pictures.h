@@ -19,6 +19,9 @@ struct GuidePicture {
 // signal, and the chart's context menu. Everything runs on a simulated box
 // and a hand-set clock, so the pixels are the same on every run. Needs a
 // QApplication; installs its own line driver and clock while it runs.
-std::vector<GuidePicture> RenderGuidePictures();
+// With qtGerman the German pages carry Qt's own German as well (the menu's
+// "Strg+S"), as the program shows them where the system has it; the
+// committed pictures are without.
+std::vector<GuidePicture> RenderGuidePictures(bool qtGerman = false);
 
 }  // namespace quarn

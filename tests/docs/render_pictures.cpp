@@ -1,6 +1,9 @@
 // Writes the user guide's pictures, or looks for one of them on the screen.
 //
 //   render_pictures DIR                  writes DIR/<name>.png for every picture
+//   render_pictures --qt-german DIR      the same with Qt's own texts in German
+//                                        in the German pictures, as the program
+//                                        shows them where the system has them
 //   render_pictures --on-screen PICTURE SECONDS [BASE]
 //                                        waits until the screen shows PICTURE
 //                                        somewhere, pixel for pixel; exit 0 when
@@ -114,13 +117,16 @@ int main(int argc, char** argv) {
   if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("--on-screen")) {
     return WaitForPictureOnScreen(args[1], args[2].toInt(), args.value(3));
   }
-  if (args.size() != 1 || args[0].startsWith(QLatin1Char('-'))) {
-    std::fputs("usage: render_pictures DIR | --on-screen PICTURE SECONDS [BASE]\n", stderr);
+  const bool qtGerman = args.value(0) == QLatin1String("--qt-german");
+  const QString dir = args.value(qtGerman ? 1 : 0);
+  if (args.size() != (qtGerman ? 2 : 1) || dir.startsWith(QLatin1Char('-'))) {
+    std::fputs("usage: render_pictures [--qt-german] DIR | --on-screen PICTURE SECONDS [BASE]\n",
+               stderr);
     return 2;
   }
-  QDir().mkpath(args[0]);
-  for (const quarn::GuidePicture& picture : quarn::RenderGuidePictures()) {
-    const QString path = QDir(args[0]).filePath(picture.name + QStringLiteral(".png"));
+  QDir().mkpath(dir);
+  for (const quarn::GuidePicture& picture : quarn::RenderGuidePictures(qtGerman)) {
+    const QString path = QDir(dir).filePath(picture.name + QStringLiteral(".png"));
     if (!picture.image.save(path)) {
       std::fprintf(stderr, "render_pictures: cannot write %s\n", qPrintable(path));
       return 1;

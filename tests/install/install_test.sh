@@ -40,7 +40,8 @@ if [[ -f "$entry" ]]; then
   }
   expect_line "Exec=\"$program\""
   expect_line "Icon=quarn610"
-  expect_line "Comment=Testprogramm für das Quarn 6/10"
+  expect_line "Comment=Test program for the Quarn 6/10"
+  expect_line "Comment[de]=Testprogramm für das Quarn 6/10"
   grep -qx 'Categories=.*Education;.*' "$entry" || fail "not in the Education category"
   grep -qx 'Categories=.*Science;.*' "$entry" || fail "not in the Science category"
   grep -qxF "$entry" "$build_dir/install_manifest.txt" || fail "the entry is not in the manifest"
