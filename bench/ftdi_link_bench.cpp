@@ -31,7 +31,7 @@ struct ModelLink {
 // the DSR window has shrunk (the box answers at once).
 void TimeFtdiReadings(benchmark::State& state, BoxLink& link, const FtdiSyncLink& ftdi,
                       const SimulatedFtdiChip& chip) {
-  if (link.Open("COM1") != OpenStatus::Ok || !link.Read().Answered()) {
+  if (link.Open(BoxPort{"COM1"}) != OpenStatus::Ok || !link.Read().Answered()) {
     state.SkipWithError("the model did not answer");
     return;
   }
@@ -94,7 +94,7 @@ BENCHMARK(ChosenFtdiReading)->Unit(benchmark::kMillisecond)->UseRealTime();
 void FtdiFullWindowReading(benchmark::State& state) {
   ModelLink model({.chip = FtdiChip::Ft232R, .usbDelayUs = kUsbRoundTripUs});
   model.box.SetConversionMs(100000000);  // never ready: every reading waits in full
-  if (model.link.Open("COM1") != OpenStatus::Ok) {
+  if (model.link.Open(BoxPort{"COM1"}) != OpenStatus::Ok) {
     state.SkipWithError("the model did not open");
     return;
   }
@@ -107,7 +107,7 @@ void LineLinkReading(benchmark::State& state) {
   SimulatedBoxDriver box(SimulatedBoxDriver::DemoSignal());
   box.SetLatencyUs(kUsbRoundTripUs);
   LineLink link(box);
-  if (link.Open("COM1:9600,N,8,1") != OpenStatus::Ok) {
+  if (link.Open(BoxPort{"COM1"}) != OpenStatus::Ok) {
     state.SkipWithError("the simulated port did not open");
     return;
   }
@@ -121,7 +121,7 @@ void FtdiRecordingAt20Ms(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   constexpr auto kInterval = std::chrono::milliseconds(20);
   ModelLink model({.chip = FtdiChip::Ft232R, .usbDelayUs = kUsbRoundTripUs});
-  if (model.link.Open("COM1") != OpenStatus::Ok || !model.link.Read().Answered()) {
+  if (model.link.Open(BoxPort{"COM1"}) != OpenStatus::Ok || !model.link.Read().Answered()) {
     state.SkipWithError("the model did not answer");
     return;
   }

@@ -23,7 +23,7 @@ double ProcessCpuSeconds() {
 void BM_ReadSequenceSimulatedBox(benchmark::State& state) {
   SimulatedBoxDriver box(SimulatedBoxDriver::DemoSignal());
   Port port(box);
-  if (port.Open("COM2:9600,N,8,1") != OpenStatus::Ok) {
+  if (port.Open(BoxPort{"COM2"}) != OpenStatus::Ok) {
     state.SkipWithError("the simulated port did not open");
     return;
   }
@@ -42,7 +42,7 @@ BENCHMARK(BM_ReadSequenceSimulatedBox);
 void BM_LineLinkReading(benchmark::State& state) {
   SimulatedBoxDriver box(SimulatedBoxDriver::DemoSignal());
   LineLink link(box);
-  if (link.Open("COM2:9600,N,8,1") != OpenStatus::Ok) {
+  if (link.Open(BoxPort{"COM2"}) != OpenStatus::Ok) {
     state.SkipWithError("the simulated port did not open");
     return;
   }
@@ -67,8 +67,7 @@ void BM_ReadSequenceCachedStatus(benchmark::State& state) {
   box.SetCachedStatusUs(reportUs);
   LineLink link(box);
   const std::uint32_t settle = DefaultSettleUs(SimulatedAdapter(reportUs));
-  link.SetSettleUs("COM2", settle);
-  if (link.Open("COM2:9600,N,8,1") != OpenStatus::Ok) {
+  if (link.Open(BoxPort{.name = "COM2", .settleUs = settle}) != OpenStatus::Ok) {
     state.SkipWithError("the simulated port did not open");
     return;
   }

@@ -82,7 +82,8 @@ void BM_Record20msFor60s(benchmark::State& state, bool toFile) {
     const double cpuBefore = CpuSeconds();
     const auto wallBefore = Clock::now();
     std::ostringstream err;
-    const int result = RecordCommand(link, "COM1", "COM1", options, pacer, output, err, false);
+    const int result =
+        RecordCommand(link, BoxPort{"COM1"}, "COM1", options, pacer, output, err, false);
     const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
     const double cpu = CpuSeconds() - cpuBefore;
     if (result != 0) {

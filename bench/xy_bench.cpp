@@ -26,7 +26,7 @@ void BM_XyTickRecording(benchmark::State& state) {
     return terminal == 2 ? 300 + 400 * phase : 700 - 400 * phase;
   });
   auto link = std::make_unique<quarn::LineLink>(box);
-  link->Open("COM2:9600,N,8,1");
+  link->Open(quarn::BoxPort{"COM2"});
   link->PutLinesAtRest();
   QTemporaryDir dir;
   quarn::MainWindow window(dir.filePath("QUARN610.INI"), std::move(link), quarn::LinkMode::Inline);
@@ -52,7 +52,7 @@ BENCHMARK(BM_XyTickRecording)->Unit(benchmark::kMicrosecond);
 
 // The export of a full recording: 8190 points.
 void BM_XyExportFull(benchmark::State& state) {
-  std::vector<quarn::Sample> store(quarn::kXyStoreRecords);
+  std::vector<quarn::Sample> store(quarn::kXyCapacity);
   for (int i = 0; i < quarn::kXyCapacity; ++i) {
     auto& point = store[static_cast<std::size_t>(i)];
     point.raw[0] = (i * 7) % 1024;         // terminal 2

@@ -65,8 +65,6 @@ class Canvas {
  public:
   explicit Canvas(QImage* target = nullptr) : target_(target) {}
 
-  void SetTarget(QImage* target) { target_ = target; }
-  QImage* Target() const { return target_; }
   void SetPalette(const QPalette& palette) { palette_ = palette; }
   const QPalette& Palette() const { return palette_; }
   QRgb Resolve(TColor color) const { return ResolveColor(color, palette_); }
@@ -89,7 +87,6 @@ class Canvas {
   void FillRect(int x1, int y1, int x2, int y2);
 
   void SetTextAlign(unsigned flags) { align_ = flags; }
-  unsigned TextAlign() const { return align_; }
   // Text in the font colour on an opaque background in the brush colour.
   void TextOut(int x, int y, const QString& text);
   // The same, turned 90 degrees counter-clockwise (runs upward); the

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "device/serial/port.h"
-
 namespace quarn {
 
 PortChoosingLink::PortChoosingLink(std::unique_ptr<LineLink> lines,
@@ -30,14 +28,14 @@ PortChoosingLink::Choice PortChoosingLink::Choose(const std::string& portName) c
   return choice;
 }
 
-OpenStatus PortChoosingLink::Open(const std::string& settingsText) {
+OpenStatus PortChoosingLink::Open(const BoxPort& port) {
   Close();
-  const std::string name = DeviceName(settingsText);
+  const std::string& name = port.name;
   const Choice choice = Choose(name);
   inUse_ = choice.way;
   whyNot_ = choice.whyNot;
-  if (choice.way == LinkWay::Lines) return lines_->Open(settingsText);
-  const OpenStatus status = bitbang_->Open(settingsText);
+  if (choice.way == LinkWay::Lines) return lines_->Open(port);
+  const OpenStatus status = bitbang_->Open(port);
   if (status == OpenStatus::Ok) bitbangPorts_.insert(name);
   return status;
 }

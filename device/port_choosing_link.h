@@ -38,13 +38,12 @@ class PortChoosingLink final : public BoxLink {
                    FtdiSyncLink::Locator lookUp, bool bitbangWanted);
 
   // Closes what is held, then opens the port the way WayFor tells.
-  OpenStatus Open(const std::string& settingsText) override;
+  OpenStatus Open(const BoxPort& port) override;
   bool IsOpen() const override { return InUseLink().IsOpen(); }
   BoxReading Read() override { return InUseLink().Read(); }
   void PutLinesAtRest() override { InUseLink().PutLinesAtRest(); }
   void ReleaseBreak() override { InUseLink().ReleaseBreak(); }
   void Close() override;
-  LineFault Fault() const override { return InUseLink().Fault(); }
   std::string OpenHint(OpenStatus why) const override { return InUseLink().OpenHint(why); }
   std::optional<LineCallTimes> TimeLineCalls(int samples) override {
     return InUseLink().TimeLineCalls(samples);
@@ -59,8 +58,8 @@ class PortChoosingLink final : public BoxLink {
   // after any other Open.
   const std::string& WhyNotBitbang() const { return whyNot_; }
 
-  // The two links, for settings (LineLink::SetSettleUs), what the chip is,
-  // and for using one directly while this link holds nothing.
+  // The two links, for what the chip is and for using one directly while
+  // this link holds nothing.
   LineLink& Lines() { return *lines_; }
   FtdiSyncLink& Bitbang() { return *bitbang_; }
 

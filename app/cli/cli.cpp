@@ -17,32 +17,33 @@
 #include "app/cli/record.h"
 #include "app/cli/run_window.h"
 #include "app/cli/shown_text.h"
-#include "app/window/settings.h"
+#include "app/settings/settings.h"
 #include "device/box_link.h"
 
 namespace quarn {
 
 namespace {
 
-// The port a command reads: the one it names, else the one the settings
-// file remembers; nullopt after saying why there is none.
+// The name of the port a command reads: the one it names, else the one the
+// settings file remembers; nullopt after saying why there is none.
 std::optional<std::string> CommandPort(const CommandLine& cl, const QString& settingsFile,
                                        std::ostream& err) {
   if (!cl.readPort.empty()) return cl.readPort;
-  const int n = RememberedPortNumber(settingsFile);
-  if (std::optional<std::string> port = BoxPortName(n)) return port;
+  const int n = Settings(settingsFile).PortNumber();
+  if (const std::optional<BoxPort> port = BoxPortNumbered(n)) return port->name;
   err << "quarn610: the settings file " << Shown(settingsFile.toStdString()) << " names port " << n
       << ", which is not COM1, COM2 or COM3; name the port: quarn610 " << CommandWord(cl.command)
       << " COM2\n";
   return std::nullopt;
 }
 
-int RunCommand(const CommandLine& cl, PortLinks& links, const std::string& port, std::ostream& out,
+int RunCommand(const CommandLine& cl, PortLinks& links, const std::string& name, std::ostream& out,
                std::ostream& err) {
-  const std::string description = links.Describe(port);
-  const PortPlan plan = links.PlanFor(port);
-  const std::unique_ptr<BoxLink> link = links.ForCommand(port, plan, err);
+  const std::string description = links.Describe(name);
+  const PortPlan plan = links.PlanFor(name);
+  const std::unique_ptr<BoxLink> link = links.ForCommand(name, plan, err);
   if (link == nullptr) return kExitNotSerial;
+  const BoxPort port{.name = name, .settleUs = plan.settleUs};
   switch (cl.command) {
     case Command::Doctor:
       return RunDoctorCommand(links, *link, port, description, plan, out, err);
@@ -84,11 +85,11 @@ int RunQuarn610(int argc, char** argv, std::ostream& out, std::ostream& err) {
       cl.settingsFile.isEmpty() ? Settings::DefaultPath() : cl.settingsFile;
   PortLinks links(cl.link, settingsFile);
   if (cl.command == Command::Window) {
-    const std::string startPort = BoxPortName(RememberedPortNumber(settingsFile)).value_or("COM2");
-    std::unique_ptr<BoxLink> link = links.ForWindow(startPort, err);
+    const std::optional<BoxPort> remembered = BoxPortNumbered(Settings(settingsFile).PortNumber());
+    std::unique_ptr<BoxLink> link = links.ForWindow(remembered ? remembered->name : "COM2", err);
     if (link == nullptr) return kExitNotSerial;
-    return RunWindow(WindowOptions{settingsFile, cl.displayNamed, cl.language}, std::move(link),
-                     argc, argv);
+    return RunWindow(WindowOptions{settingsFile, cl.displayNamed, cl.language, links.WindowPorts()},
+                     std::move(link), argc, argv);
   }
   const std::optional<std::string> port = CommandPort(cl, settingsFile, err);
   if (!port) return kExitUsage;

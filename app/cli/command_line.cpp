@@ -11,6 +11,7 @@
 #include "app/cli/port_options.h"
 #include "app/cli/shown_text.h"
 #include "device/adapters/adapter.h"
+#include "device/box_port.h"
 #ifdef _WIN32
 #include "device/serial/win32_line_driver.h"
 #endif
@@ -99,6 +100,14 @@ Took TakeConstantReadings(const QString& arg, LinkOptions* link, std::string* er
   return Took::Yes;
 }
 
+// The value of arg when it is "name=value"; nullopt for any other argument.
+std::optional<QString> OptionValue(const QString& arg, QLatin1String name) {
+  if (!arg.startsWith(name) || arg.size() == name.size() || arg[name.size()] != u'=') {
+    return std::nullopt;
+  }
+  return arg.mid(name.size() + 1);
+}
+
 // The simulated box's options. QCommandLineParser has no options with an
 // optional value, so these are taken before it sees the rest.
 Took TakeSimulationOption(const QString& arg, LinkOptions* link, std::string* error) {
@@ -108,9 +117,9 @@ Took TakeSimulationOption(const QString& arg, LinkOptions* link, std::string* er
     link->constantReadings.reset();
     return Took::Yes;
   }
-  if (arg.startsWith(QLatin1String("--simulate-cached-status="))) {
+  if (const auto value = OptionValue(arg, QLatin1String("--simulate-cached-status"))) {
     link->simulate = true;
-    const auto us = ParseMicroseconds(arg.mid(25).toStdString(), 1000000, error);
+    const auto us = ParseMicroseconds(value->toStdString(), 1000000, error);
     if (!us) return Invalid(error, "--simulate-cached-status: " + *error);
     link->cachedStatusUs = *us;
     return Took::Yes;
@@ -119,9 +128,9 @@ Took TakeSimulationOption(const QString& arg, LinkOptions* link, std::string* er
       arg.startsWith(QLatin1String("--simulate-bitbang="))) {
     return TakeConstantReadings(arg, link, error);
   }
-  if (arg.startsWith(QLatin1String("--simulate-latency="))) {
+  if (const auto value = OptionValue(arg, QLatin1String("--simulate-latency"))) {
     std::string why;
-    link->latencyUs = ParseSimulatedLatency(arg.mid(19).toStdString(), &why);
+    link->latencyUs = ParseSimulatedLatency(value->toStdString(), &why);
     if (!link->latencyUs) return Invalid(error, "--simulate-latency: " + why);
     return Took::Yes;
   }
@@ -227,22 +236,21 @@ bool TakeLanguage(const QCommandLineParser& parser, const ParserOptions& options
 
 // The port a command names after its word: "com2" is COM2.
 bool TakeCommandPort(const QString& given, CommandLine* cl, std::string* error) {
-  const QString name = given.toUpper();
 #ifdef _WIN32
   // Any of the system's ports.
-  const std::optional<int> number = ComPortNumber(name.toStdString());
+  const std::optional<int> number = ComPortNumber(given.toUpper().toStdString());
   if (!number) {
     *error = "unknown port \"" + Shown(given.toStdString()) + "\": name a port such as COM3";
     return false;
   }
   cl->readPort = "COM" + std::to_string(*number);
 #else
-  if (name != QLatin1String("COM1") && name != QLatin1String("COM2") &&
-      name != QLatin1String("COM3")) {
+  const std::optional<int> number = BoxPortNumber(given.toStdString());
+  if (!number) {
     *error = "unknown port \"" + Shown(given.toStdString()) + "\": name COM1, COM2 or COM3";
     return false;
   }
-  cl->readPort = name.toStdString();
+  cl->readPort = BoxPortNumbered(*number)->name;
 #endif
   return true;
 }

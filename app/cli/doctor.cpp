@@ -115,7 +115,7 @@ void DescribeAdapter(const AdapterInfo& adapter, std::ostream& out) {
   out << "Usable:   " << can.usable << "\n";
 }
 
-std::string VerdictOf(int code, LineFault fault, const std::string& description,
+std::string VerdictOf(int code, ReadingStatus status, const std::string& description,
                       const AdapterInfo& adapter) {
   switch (code) {
     case kExitOk:
@@ -124,7 +124,7 @@ std::string VerdictOf(int code, LineFault fault, const std::string& description,
                        "; with an unknown driver, check the readings against a known voltage"
                  : "usable: the box answered on " + description;
     case kExitNotAnswering:
-      return fault == LineFault::NoModemLines
+      return status == ReadingStatus::NoModemLines
                  ? description + " cannot carry the box: it has no modem lines"
                  : "no box answered on " + description;
     case kExitNotSerial:
@@ -136,14 +136,14 @@ std::string VerdictOf(int code, LineFault fault, const std::string& description,
 
 }  // namespace
 
-int DoctorCommand(BoxLink& link, const std::string& port, const std::string& description,
+int DoctorCommand(BoxLink& link, const BoxPort& port, const std::string& description,
                   const PortPlan& plan, std::ostream& out, std::ostream& err) {
   out << "Port:     " << description << "\n";
   DescribeAdapter(plan.adapter, out);
-  LineFault fault = LineFault::None;
+  ReadingStatus status = ReadingStatus::NoPort;
   const auto finish = [&](int code) {
-    out << "Verdict:  " << VerdictOf(code, fault, description, plan.adapter) << "\n";
-    out << "Settings: " << description << ", settle " << plan.settleUs << " µs (" << plan.settleFrom
+    out << "Verdict:  " << VerdictOf(code, status, description, plan.adapter) << "\n";
+    out << "Settings: " << description << ", settle " << port.settleUs << " µs (" << plan.settleFrom
         << ")\n";
     return code;
   };
@@ -168,20 +168,20 @@ int DoctorCommand(BoxLink& link, const std::string& port, const std::string& des
   link.ReleaseBreak();
   // A link without single line calls has no settle waits either.
   out << "One reading: " << Ms(took)
-      << (times ? " (7 read cycles, settle " + std::to_string(plan.settleUs) + " µs)"
+      << (times ? " (7 read cycles, settle " + std::to_string(port.settleUs) + " µs)"
                 : std::string(" (7 read cycles in one byte stream)"))
       << "\n";
-  fault = link.Fault();
-  return finish(CheckReading(reading, fault, description, std::nullopt, err));
+  status = reading.status;
+  return finish(CheckReading(reading, description, std::nullopt, err));
 }
 
 namespace {
 
 // Readings of each link, timed; empty when one did not answer.
-std::optional<std::vector<Sample>> TimedReadings(BoxLink& link, const std::string& port, int count,
+std::optional<std::vector<Sample>> TimedReadings(BoxLink& link, const BoxPort& port, int count,
                                                  std::uint64_t* tookUs) {
   const ClosedAtEnd closed(link);
-  if (link.Open(port + ":9600,N,8,1") != OpenStatus::Ok) return std::nullopt;
+  if (link.Open(port) != OpenStatus::Ok) return std::nullopt;
   std::vector<Sample> readings;
   const std::uint64_t start = TimeGetTimeUs();
   for (int i = 0; i < count; ++i) {
@@ -207,7 +207,7 @@ void AwaitNode(const std::string& path) {
 
 }  // namespace
 
-int CompareLinks(BoxLink& lineLink, BoxLink& bitbangLink, const std::string& port, int count,
+int CompareLinks(BoxLink& lineLink, BoxLink& bitbangLink, const BoxPort& port, int count,
                  std::ostream& out) {
   std::uint64_t lineUs = 0;
   std::uint64_t bitbangUs = 0;
@@ -243,10 +243,10 @@ int CompareLinks(BoxLink& lineLink, BoxLink& bitbangLink, const std::string& por
   return kExitOk;
 }
 
-int RunDoctorCommand(PortLinks& links, BoxLink& link, const std::string& port,
+int RunDoctorCommand(PortLinks& links, BoxLink& link, const BoxPort& port,
                      const std::string& description, const PortPlan& plan, std::ostream& out,
                      std::ostream& err) {
-  const bool throughBitbang = links.ReadsThroughBitbang(port);
+  const bool throughBitbang = links.ReadsThroughBitbang(port.name);
   if (!throughBitbang && links.CouldBitbang(plan)) {
     out << "Bit-bang: available: --bitbang reads this adapter in a few USB transfers a reading\n";
   }
@@ -255,7 +255,7 @@ int RunDoctorCommand(PortLinks& links, BoxLink& link, const std::string& port,
   constexpr int kCompared = 20;
   // The link just gave the chip back; its tty is not there at once.
   if (!plan.adapter.device.empty()) AwaitNode(plan.adapter.device);
-  const std::unique_ptr<BoxLink> lines = links.LineLinkToCompare(port, plan);
+  const std::unique_ptr<BoxLink> lines = links.LineLinkToCompare();
   return CompareLinks(*lines, link, port, kCompared, out);
 }
 

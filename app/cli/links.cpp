@@ -4,7 +4,7 @@
 #include <ostream>
 #include <utility>
 
-#include "app/window/settings.h"
+#include "app/settings/settings.h"
 #include "device/ftdi/ftdi_port.h"
 #include "device/ftdi/ftdi_sync_link.h"
 #include "device/port_choosing_link.h"
@@ -15,9 +15,6 @@
 namespace quarn {
 
 namespace {
-
-// The settings key that reads FTDI adapters in synchronous bit-bang mode.
-const QString kBitbangKey = QStringLiteral("Bitbang");
 
 SimulatedBoxDriver::Signal SimulatedSignal(const LinkOptions& options) {
   return options.constantReadings ? SimulatedBoxDriver::ConstantSignal(*options.constantReadings)
@@ -79,44 +76,41 @@ std::string PortLinks::Describe(const std::string& port) const {
 std::unique_ptr<BoxLink> PortLinks::ForCommand(const std::string& port, const PortPlan& plan,
                                                std::ostream& err) {
   if (RefusesBitbang(port, plan, err)) return nullptr;
-  auto line = std::make_unique<LineLink>(guard_);
-  line->SetSettleUs(port, plan.settleUs);
-  return WithBitbang(std::move(line), port);
+  return WithBitbang(std::make_unique<LineLink>(guard_), port);
 }
 
 std::unique_ptr<BoxLink> PortLinks::ForWindow(const std::string& startPort, std::ostream& err) {
   if (RefusesBitbang(startPort, PlanFor(startPort), err)) return nullptr;
-  auto line = std::make_unique<LineLink>(guard_);
-  for (const char* port : {"COM1", "COM2", "COM3"}) {
-    const PortPlan plan = PlanFor(port);
-    if (plan.adapter.kind == AdapterKind::NoCts) guard_.RefuseNoCts(port);
-    line->SetSettleUs(port, plan.settleUs);
+  for (const BoxPort& port : BoxPorts()) {
+    if (PlanFor(port.name).adapter.kind == AdapterKind::NoCts) guard_.RefuseNoCts(port.name);
   }
-  return WithBitbang(std::move(line), startPort);
+  return WithBitbang(std::make_unique<LineLink>(guard_), startPort);
+}
+
+std::array<BoxPort, kBoxPortCount> PortLinks::WindowPorts() const {
+  std::array<BoxPort, kBoxPortCount> ports = BoxPorts();
+  for (BoxPort& port : ports) port.settleUs = PlanFor(port.name).settleUs;
+  return ports;
 }
 
 bool PortLinks::CouldBitbang(const PortPlan& plan) const {
   return system_ != nullptr && LocateFtdi(plan.adapter).status == OpenStatus::Ok;
 }
 
-std::unique_ptr<BoxLink> PortLinks::LineLinkToCompare(const std::string& port,
-                                                      const PortPlan& plan) {
+std::unique_ptr<BoxLink> PortLinks::LineLinkToCompare() {
   LineDriver* lines = &guard_;
   if (simulatedBox_ != nullptr) {
     comparedBox_ = std::make_unique<SimulatedBoxDriver>(SimulatedSignal(options_));
     comparedBox_->SetLatencyUs(options_.latencyUs.value_or(0));
     lines = comparedBox_.get();
   }
-  auto link = std::make_unique<LineLink>(*lines);
-  link->SetSettleUs(port, plan.settleUs);
-  return link;
+  return std::make_unique<LineLink>(*lines);
 }
 
 bool PortLinks::BitbangWanted() const {
   if (options_.simulateBitbang || options_.bitbang) return true;
   // The settings key alone leaves a build without libftdi on the line link.
-  return system_ != nullptr && HaveLibFtdi() &&
-         Settings(settingsFile_).ReadInt(kBitbangKey, 0) == 1;
+  return system_ != nullptr && HaveLibFtdi() && Settings(settingsFile_).Bitbang();
 }
 
 bool PortLinks::RefusesBitbang(const std::string& port, const PortPlan& plan,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "app/cli/link_options.h"
 #include "app/cli/port_plan.h"
 #include "device/adapters/adapter.h"
+#include "device/box_port.h"
 #include "device/serial/system_line_driver.h"
 
 namespace quarn {
@@ -40,19 +42,20 @@ class PortLinks {
   // that is no FTDI adapter (exit code kExitNotSerial).
   std::unique_ptr<BoxLink> ForCommand(const std::string& port, const PortPlan& plan,
                                       std::ostream& err);
-  // The same for the window, which starts on startPort: its line link reads
-  // COM1..COM3, each with its settle time, and keeps the box off those that
-  // cannot carry it.
+  // The same for the window, which starts on startPort: its line link keeps
+  // the box off those of COM1..COM3 that cannot carry it.
   std::unique_ptr<BoxLink> ForWindow(const std::string& startPort, std::ostream& err);
+  // COM1..COM3 as the window's buttons open them, each with its settle time.
+  std::array<BoxPort, kBoxPortCount> WindowPorts() const;
 
   // Whether bit-bang could read the port the plan is for.
   bool CouldBitbang(const PortPlan& plan) const;
   // Whether the link made last reads port in bit-bang mode.
   bool ReadsThroughBitbang(const std::string& port) const;
-  // The line link that bit-bang on port is compared with: through the same
-  // ports, or to a simulated box of its own whose every line call takes the
-  // time of a USB transfer.
-  std::unique_ptr<BoxLink> LineLinkToCompare(const std::string& port, const PortPlan& plan);
+  // The line link that bit-bang is compared with: through the same ports,
+  // or to a simulated box of its own whose every line call takes the time
+  // of a USB transfer.
+  std::unique_ptr<BoxLink> LineLinkToCompare();
 
  private:
   std::optional<std::string> DevicePath(const std::string& port) const;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/cli/shown_text.h"
+#include "device/box_port.h"
 #include "device/whole_number.h"
 #ifdef _WIN32
 #include "device/serial/win32_line_driver.h"
@@ -36,12 +37,12 @@ bool ParsePortMapping(const std::string& text, std::string* portName, std::strin
              Shown(text) + "\"";
     return false;
   }
-  std::string name = text.substr(0, eq);
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (name != "COM1" && name != "COM2" && name != "COM3") {
+  const std::optional<int> number = BoxPortNumber(text.substr(0, eq));
+  if (!number) {
     *error = "the port name must be COM1, COM2 or COM3, got \"" + Shown(text.substr(0, eq)) + "\"";
     return false;
   }
+  const std::string name = BoxPortNumbered(*number)->name;
   const std::string path = text.substr(eq + 1);
   if (path.empty()) {
     *error = "no device given for " + name + " (expected " + name + "=DEVICE)";

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/cli/shown_text.h"
-#include "app/window/settings.h"
+#include "app/settings/settings.h"
 #ifdef _WIN32
 #include "device/adapters/win32_adapter.h"
 #endif
@@ -11,10 +11,6 @@
 namespace quarn {
 
 namespace {
-
-// The settings key of the settle time in microseconds; absent or negative:
-// the adapter's rule.
-const QString kSettleKey = QStringLiteral("Settle");
 
 AdapterInfo AdapterOf(const std::optional<std::string>& devicePath, const LinkOptions& options) {
   if (!devicePath) return SimulatedAdapter(options.cachedStatusUs);
@@ -31,12 +27,12 @@ PortPlan PlanPort(const std::optional<std::string>& devicePath, const LinkOption
                   const QString& settingsFile) {
   PortPlan plan;
   plan.adapter = AdapterOf(devicePath, options);
-  const int stored = Settings(settingsFile).ReadInt(kSettleKey, -1);
+  const std::optional<std::uint32_t> stored = Settings(settingsFile).SettleUs();
   if (options.settleUs) {
     plan.settleUs = *options.settleUs;
     plan.settleFrom = "--settle";
-  } else if (stored >= 0) {
-    plan.settleUs = std::min(static_cast<std::uint32_t>(stored), kMaxSettleUs);
+  } else if (stored) {
+    plan.settleUs = *stored;
     plan.settleFrom = "the settings file";
   } else {
     plan.settleUs = DefaultSettleUs(plan.adapter);
@@ -49,15 +45,6 @@ std::string DescribePort(const std::string& port, const std::optional<std::strin
   return devicePath                ? port + " (" + Shown(*devicePath) + ")"
          : options.simulateBitbang ? port + " (simulated box behind an FTDI chip)"
                                    : port + " (simulated box)";
-}
-
-int RememberedPortNumber(const QString& settingsFile) {
-  return Settings(settingsFile).ReadInt(QStringLiteral("COM"), 2);
-}
-
-std::optional<std::string> BoxPortName(int number) {
-  if (number < 1 || number > 3) return std::nullopt;
-  return "COM" + std::to_string(number);
 }
 
 }  // namespace quarn

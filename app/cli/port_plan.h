@@ -29,9 +29,4 @@ PortPlan PlanPort(const std::optional<std::string>& devicePath, const LinkOption
 std::string DescribePort(const std::string& port, const std::optional<std::string>& devicePath,
                          const LinkOptions& options);
 
-// The number of the port the settings file remembers; 2 when it names none.
-int RememberedPortNumber(const QString& settingsFile);
-// "COM1".."COM3" for 1..3, the box's ports; nullopt for any other number.
-std::optional<std::string> BoxPortName(int number);
-
 }  // namespace quarn

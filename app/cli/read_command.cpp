@@ -10,7 +10,7 @@
 
 namespace quarn {
 
-int ReadCommand(BoxLink& link, const std::string& port, const std::string& description,
+int ReadCommand(BoxLink& link, const BoxPort& port, const std::string& description,
                 std::ostream& out, std::ostream& err, const PortPlan& plan) {
   if (plan.adapter.kind == AdapterKind::NoCts) {
     return ReportOpenFailure(description, OpenStatus::NoCts, err);
@@ -19,8 +19,7 @@ int ReadCommand(BoxLink& link, const std::string& port, const std::string& descr
   if (const int code = OpenForTheBox(link, port, description, err); code != kExitOk) return code;
   const BoxReading reading = link.Read();
   link.ReleaseBreak();  // leave the box unpowered, as closing the window does
-  if (const int code = CheckReading(reading, link.Fault(), description, std::nullopt, err);
-      code != kExitOk) {
+  if (const int code = CheckReading(reading, description, std::nullopt, err); code != kExitOk) {
     return code;
   }
 

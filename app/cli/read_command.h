@@ -9,10 +9,10 @@ namespace quarn {
 
 class BoxLink;
 
-// The read command on a link: opens `port` ("COM2"), takes one reading and
+// The read command on a link: opens `port`, takes one reading and
 // prints one line per terminal, or a message naming `description` on err.
 // The plan refuses a port that cannot carry the box. Leaves the link closed.
-int ReadCommand(BoxLink& link, const std::string& port, const std::string& description,
+int ReadCommand(BoxLink& link, const BoxPort& port, const std::string& description,
                 std::ostream& out, std::ostream& err, const PortPlan& plan = {});
 
 }  // namespace quarn

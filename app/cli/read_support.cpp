@@ -15,10 +15,10 @@ std::string Kept(std::uint64_t samples) {
 namespace {
 
 // A line call that failed makes the readings worthless, whatever they show.
-int ReportLineFault(const std::string& port, LineFault fault, std::optional<std::uint64_t> kept,
-                    std::ostream& err) {
-  switch (fault) {
-    case LineFault::Gone:
+int ReportLineFault(const std::string& port, ReadingStatus status,
+                    std::optional<std::uint64_t> kept, std::ostream& err) {
+  switch (status) {
+    case ReadingStatus::Gone:
       if (kept) {
         err << "quarn610: " << port << " is gone: the device vanished" << Kept(*kept) << "\n";
       } else {
@@ -26,7 +26,7 @@ int ReportLineFault(const std::string& port, LineFault fault, std::optional<std:
             << " went away during the reading (was the adapter unplugged?); no readings\n";
       }
       return kExitNotFound;
-    case LineFault::NoModemLines:
+    case ReadingStatus::NoModemLines:
       if (kept) {
         err << "quarn610: the status lines of " << port
             << " cannot be read: it has no modem lines to carry the box" << Kept(*kept) << "\n";
@@ -35,8 +35,10 @@ int ReportLineFault(const std::string& port, LineFault fault, std::optional<std:
             << " cannot be switched or read: it has none to carry the box\n";
       }
       return kExitNotAnswering;
-    case LineFault::None:
-    case LineFault::Failed:
+    case ReadingStatus::Answered:
+    case ReadingStatus::NoPort:
+    case ReadingStatus::Silent:
+    case ReadingStatus::LineFailed:
       break;
   }
   if (kept) {
@@ -87,9 +89,9 @@ int ReportOpenFailure(const std::string& port, OpenStatus why, std::ostream& err
   return kExitFailed;
 }
 
-int OpenForTheBox(BoxLink& link, const std::string& port, const std::string& description,
+int OpenForTheBox(BoxLink& link, const BoxPort& port, const std::string& description,
                   std::ostream& err) {
-  const OpenStatus why = link.Open(port + ":9600,N,8,1");
+  const OpenStatus why = link.Open(port);
   if (why == OpenStatus::Ok) return kExitOk;
   if (const std::string hint = link.OpenHint(why);
       why == OpenStatus::PermissionDenied && !hint.empty()) {
@@ -101,11 +103,19 @@ int OpenForTheBox(BoxLink& link, const std::string& port, const std::string& des
   return ReportOpenFailure(description, why, err);
 }
 
-int CheckReading(const BoxReading& reading, LineFault fault, const std::string& description,
+int CheckReading(const BoxReading& reading, const std::string& description,
                  std::optional<std::uint64_t> kept, std::ostream& err) {
-  if (reading.status == ReadingStatus::Gone) fault = LineFault::Gone;
-  if (fault != LineFault::None) return ReportLineFault(description, fault, kept, err);
-  if (reading.Answered()) return kExitOk;
+  switch (reading.status) {
+    case ReadingStatus::Answered:
+      return kExitOk;
+    case ReadingStatus::Gone:
+    case ReadingStatus::NoModemLines:
+    case ReadingStatus::LineFailed:
+      return ReportLineFault(description, reading.status, kept, err);
+    case ReadingStatus::NoPort:
+    case ReadingStatus::Silent:
+      break;
+  }
   if (kept && *kept > 0) {
     err << "quarn610: the box on " << description
         << " stopped answering (no ready signal on DSR during a whole reading)" << Kept(*kept)

@@ -16,16 +16,15 @@ namespace quarn {
 // Why the port could not be opened, or why it cannot carry the box.
 int ReportOpenFailure(const std::string& port, OpenStatus why, std::ostream& err);
 
-// Opens port ("COM2") on the link for the box; kExitOk, or the exit code
-// after saying why not.
-int OpenForTheBox(BoxLink& link, const std::string& port, const std::string& description,
+// Opens the port on the link for the box; kExitOk, or the exit code after
+// saying why not.
+int OpenForTheBox(BoxLink& link, const BoxPort& port, const std::string& description,
                   std::ostream& err);
 
-// After a reading: kExitOk if the box answered and no line call failed (fault:
-// the link's, which may have failed since the reading), or the exit code
-// after saying why the reading is worthless. Without `kept` in read's words;
-// with it in record's, which tell how many samples were kept before.
-int CheckReading(const BoxReading& reading, LineFault fault, const std::string& description,
+// After a reading: kExitOk if the box answered, or the exit code after saying
+// why the reading is worthless. Without `kept` in read's words; with it in
+// record's, which tell how many samples were kept before.
+int CheckReading(const BoxReading& reading, const std::string& description,
                  std::optional<std::uint64_t> kept, std::ostream& err);
 
 // "; the 3 samples before are kept", or nothing before the first sample.

@@ -241,7 +241,7 @@ bool SignalPacer::WaitUntil(std::uint32_t dueMs) {
   return false;
 }
 
-int RecordCommand(BoxLink& link, const std::string& port, const std::string& description,
+int RecordCommand(BoxLink& link, const BoxPort& port, const std::string& description,
                   const RecordOptions& options, RecordPacer& pacer, RecordOutput& output,
                   std::ostream& err, bool showProgress, const PortPlan& plan) {
   if (plan.adapter.kind == AdapterKind::NoCts) {
@@ -268,7 +268,7 @@ int RecordCommand(BoxLink& link, const std::string& port, const std::string& des
     if (!pacer.WaitUntil(start + static_cast<std::uint32_t>(slot * options.intervalMs))) break;
     const std::uint64_t t = elapsed.Update(pacer.NowMs());
     const BoxReading taken = link.Read();
-    result = CheckReading(taken, taken.fault, description, samples, failure);
+    result = CheckReading(taken, description, samples, failure);
     if (result != kExitOk) break;
     reading = taken.values;
 
@@ -299,7 +299,7 @@ int RecordCommand(BoxLink& link, const std::string& port, const std::string& des
   return result;
 }
 
-int RunRecordCommand(BoxLink& link, const std::string& port, const std::string& description,
+int RunRecordCommand(BoxLink& link, const BoxPort& port, const std::string& description,
                      const RecordOptions& options, std::ostream& out, std::ostream& err,
                      const PortPlan& plan) {
   // First, so that a stop from here on ends the run in order.

@@ -91,14 +91,14 @@ class SignalPacer final : public RecordPacer {
 // gives its exit code; the lines written before it stay. With showProgress
 // one refreshed line on err tells how far the run is. The plan refuses a port
 // that cannot carry the box. Leaves the link closed.
-int RecordCommand(BoxLink& link, const std::string& port, const std::string& description,
+int RecordCommand(BoxLink& link, const BoxPort& port, const std::string& description,
                   const RecordOptions& options, RecordPacer& pacer, RecordOutput& output,
                   std::ostream& err, bool showProgress, const PortPlan& plan = {});
 
 // The command as the program runs it: the output file or standard output,
 // stopped by SIGINT or SIGTERM, progress when stderr is a terminal (and the
 // lines do not go to the terminal themselves).
-int RunRecordCommand(BoxLink& link, const std::string& port, const std::string& description,
+int RunRecordCommand(BoxLink& link, const BoxPort& port, const std::string& description,
                      const RecordOptions& options, std::ostream& out, std::ostream& err,
                      const PortPlan& plan = {});
 

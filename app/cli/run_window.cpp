@@ -20,8 +20,9 @@
 #include <windows.h>
 #endif
 
+#include "app/overview/overview_page.h"
+#include "app/settings/settings.h"
 #include "app/window/main_window.h"
-#include "app/window/settings.h"
 #include "components/fonts.h"
 
 namespace quarn {
@@ -116,7 +117,7 @@ void SetIconAfterFirstPaint(QWidget& window, std::future<std::vector<QImage>> pi
 
 Language WindowLanguage(const WindowOptions& options) {
   return ChooseLanguage(QLocale::system().uiLanguages(), options.language,
-                        Settings(options.settingsFile).ReadString(kLanguageKey));
+                        Settings(options.settingsFile).LanguageCode());
 }
 
 int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& argc, char** argv) {
@@ -148,6 +149,7 @@ int RunWindow(const WindowOptions& options, std::unique_ptr<BoxLink> link, int& 
   const Translations translations(WindowLanguage(options));
 
   MainWindow window(options.settingsFile, std::move(link));
+  window.overviewPage()->SetPorts(options.ports);
   SetIconAfterFirstPaint(window, std::move(iconPictures));
   window.show();
   return app.exec();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <future>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "app/language/language.h"
 #include "device/box_link.h"
+#include "device/box_port.h"
 
 class QWidget;
 
@@ -19,6 +21,8 @@ struct WindowOptions {
   QString settingsFile;              // empty: Settings::DefaultPath()
   bool displayNamed = false;         // the command line chose a platform or display
   std::optional<Language> language;  // none: the settings file, else the desktop
+  // What the port buttons open: COM1..COM3, with their settle times.
+  std::array<BoxPort, kBoxPortCount> ports = BoxPorts();
 };
 
 // What the desktop knows the program by: its name and version and its menu

@@ -8,7 +8,6 @@
 #include <QEvent>
 
 #include "device/clock.h"
-#include "device/serial/port.h"
 
 namespace quarn {
 
@@ -21,22 +20,6 @@ constexpr std::uint32_t kRetryMs = 1000;
 QEvent::Type OutcomeEvent() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
   return type;
-}
-
-LinkState StateOf(ReadingStatus status) {
-  switch (status) {
-    case ReadingStatus::Answered:
-      return LinkState::Answering;
-    case ReadingStatus::NoPort:
-      return LinkState::NoPort;
-    case ReadingStatus::Gone:
-      return LinkState::Gone;
-    case ReadingStatus::Silent:
-    case ReadingStatus::LineFailed:
-      break;
-  }
-  // A failed line call makes a reading worthless as a silent box does.
-  return LinkState::Silent;
 }
 
 }  // namespace
@@ -84,16 +67,16 @@ void LinkReader::Request(int client) {
   serving_ = false;
 }
 
-void LinkReader::Open(const std::string& settingsText, std::function<void(bool opened)> done) {
+void LinkReader::Open(const BoxPort& port, std::function<void(bool opened)> done) {
   const std::uint64_t open = ++opens_;
   openDone_ = std::move(done);
-  RunJob([this, settingsText, open] {
-    const bool opened = link_->Open(settingsText) == OpenStatus::Ok;
+  RunJob([this, port, open] {
+    const bool opened = link_->Open(port) == OpenStatus::Ok;
     const bool held = link_->IsOpen();
-    side_.wanted = held ? settingsText : std::string();
+    side_.wanted = held ? std::optional<BoxPort>(port) : std::nullopt;
     side_.state = held ? LinkState::Answering : LinkState::NoPort;
     portOpen_ = held;
-    Outcome outcome = Notice(Outcome::Kind::Opened, held ? DeviceName(settingsText) : "");
+    Outcome outcome = Notice(Outcome::Kind::Opened, held ? port.name : "");
     outcome.opened = opened;
     outcome.open = open;
     Push(std::move(outcome));
@@ -150,7 +133,7 @@ void LinkReader::RunLink() {
       lock.lock();
       continue;
     }
-    if (side_.state == LinkState::Gone && !side_.stopped && !side_.wanted.empty()) {
+    if (side_.state == LinkState::Gone && !side_.stopped && side_.wanted) {
       // Looks for the device also when no page asks for readings.
       const std::uint32_t since = TimeGetTime() - side_.lastAttemptMs;
       const std::uint32_t left = since >= kRetryMs ? 0 : kRetryMs - since;
@@ -182,46 +165,44 @@ void LinkReader::ServeOne() {
 LinkReading LinkReader::Take() {
   LinkReading reading;
   if (side_.state == LinkState::Gone && !TryReopen()) {
-    reading.state = LinkState::Gone;
+    reading.status = ReadingStatus::Gone;
     reading.completedMs = TimeGetTime();
     return reading;
   }
   if (side_.state == LinkState::Silent) {
     const std::uint32_t now = TimeGetTime();
     if (now - side_.lastReadingMs < kRetryMs) {
-      reading.state = LinkState::Silent;
+      reading.status = ReadingStatus::Silent;
       reading.completedMs = now;
       return reading;
     }
   }
 
-  const BoxReading box = link_->Read();
+  static_cast<BoxReading&>(reading) = link_->Read();
   reading.completedMs = TimeGetTime();
   side_.lastReadingMs = reading.completedMs;
-  reading.state = StateOf(box.status);
-  if (reading.state == LinkState::Gone) {
+  if (reading.State() == LinkState::Gone) {
     Lose(reading.completedMs);
   } else {
-    side_.state = reading.state;
+    side_.state = reading.State();
   }
-  if (reading.HasValues()) reading.values = box.values;
   return reading;
 }
 
 bool LinkReader::TryReopen() {
-  if (side_.stopped || side_.wanted.empty()) return false;
+  if (side_.stopped || !side_.wanted) return false;
   const std::uint32_t now = TimeGetTime();
   if (now - side_.lastAttemptMs < kRetryMs) return false;
   side_.lastAttemptMs = now;
   // As at start-up: the open with its power-up pause, then the rest state.
-  if (link_->Open(side_.wanted) != OpenStatus::Ok) {
+  if (link_->Open(*side_.wanted) != OpenStatus::Ok) {
     link_->Close();  // one that opened but refused its settings is no use
     return false;
   }
   link_->PutLinesAtRest();
   side_.state = LinkState::Answering;  // until the next reading tells
   portOpen_ = true;
-  Push(Notice(Outcome::Kind::Back, DeviceName(side_.wanted)));
+  Push(Notice(Outcome::Kind::Back, side_.wanted->name));
   return true;
 }
 
@@ -230,7 +211,8 @@ void LinkReader::Lose(std::uint32_t now) {
   portOpen_ = false;
   side_.state = LinkState::Gone;
   side_.lastAttemptMs = now;
-  Push(Notice(Outcome::Kind::Lost, DeviceName(side_.wanted)));
+  // A port opened behind the reader's back (tests) is nobody's news.
+  Push(Notice(Outcome::Kind::Lost, side_.wanted ? side_.wanted->name : std::string()));
 }
 
 LinkReader::Outcome LinkReader::Notice(Outcome::Kind kind, std::string device) {
@@ -281,10 +263,7 @@ void LinkReader::Deliver() {
     if (shutDown_) return;
     switch (outcome.kind) {
       case Outcome::Kind::Reading:
-        for (const int client : outcome.clients) pending_[static_cast<std::size_t>(client)] = false;
-        for (const int client : outcome.clients) {
-          ticks_[static_cast<std::size_t>(client)](outcome.reading);
-        }
+        HandOut(outcome);
         break;
       case Outcome::Kind::Opened:
         heldDevice_ = outcome.device;
@@ -292,15 +271,27 @@ void LinkReader::Deliver() {
         break;
       case Outcome::Kind::Lost:
       case Outcome::Kind::Back:
-        // Only for the port the window holds: one chosen since is no news.
-        if (outcome.device.empty() || outcome.device != heldDevice_) break;
-        if (outcome.kind == Outcome::Kind::Lost) {
-          emit PortLost(QString::fromStdString(outcome.device));
-        } else {
-          emit PortBack(QString::fromStdString(outcome.device));
-        }
+        Announce(outcome);
         break;
     }
+  }
+}
+
+void LinkReader::HandOut(const Outcome& outcome) {
+  for (const int client : outcome.clients) pending_[static_cast<std::size_t>(client)] = false;
+  for (const int client : outcome.clients) {
+    ticks_[static_cast<std::size_t>(client)](outcome.reading);
+  }
+}
+
+void LinkReader::Announce(const Outcome& outcome) {
+  // Only for the port the window holds: one chosen since is no news.
+  if (outcome.device.empty() || outcome.device != heldDevice_) return;
+  const QString device = QString::fromStdString(outcome.device);
+  if (outcome.kind == Outcome::Kind::Lost) {
+    emit PortLost(device);
+  } else {
+    emit PortBack(device);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,24 +21,42 @@
 
 namespace quarn {
 
-// How the box answered a reading.
+// What the reader makes of the port after a reading: whether it reads the
+// box at the next request, waits before it does, or looks for the device.
 enum class LinkState {
-  NoPort,     // no port held: the line calls went nowhere and read zeros, as ever
-  Answering,  // the box signalled ready at least once
-  Silent,     // the port is there, but the box never signalled ready (or a line call failed)
+  NoPort,     // no port held: the line calls go nowhere and read nothing
+  Answering,  // the box signalled ready (or is read at the next request)
+  Silent,     // the port is there, but the box did not answer (or a line call failed)
   Gone,       // the port's device vanished; it is looked for once a second
 };
 
-// One finished reading, as every page that asked for it gets it.
-struct LinkReading {
-  Sample values;
+// The one place a reading's verdict becomes the reader's state.
+constexpr LinkState StateOf(ReadingStatus status) {
+  switch (status) {
+    case ReadingStatus::Answered:
+      return LinkState::Answering;
+    case ReadingStatus::NoPort:
+      return LinkState::NoPort;
+    case ReadingStatus::Gone:
+      return LinkState::Gone;
+    case ReadingStatus::Silent:
+    case ReadingStatus::NoModemLines:
+    case ReadingStatus::LineFailed:
+      break;
+  }
+  // A failed line call makes a reading worthless as a silent box does.
+  return LinkState::Silent;
+}
+
+// One finished reading, as every page that asked for it gets it: the link's
+// reading and its verdict, or the reader's where it did not read (a device
+// still gone, a silent box before its next try). Pages show and keep the
+// values only when Answered(): never the zeros read without a port.
+struct LinkReading : BoxReading {
   // The clock (TimeGetTime) when the reading completed.
   std::uint32_t completedMs = 0;
-  LinkState state = LinkState::NoPort;
 
-  // Whether the readings may be shown and kept: never from a box that did
-  // not answer or from a device that is gone.
-  bool HasValues() const { return state == LinkState::Answering || state == LinkState::NoPort; }
+  LinkState State() const { return StateOf(status); }
 };
 
 // Where the line calls happen: on a thread of the reader's own (the program),
@@ -74,11 +93,11 @@ class LinkReader : public QObject {
   // get that reading.
   void Request(int client);
 
-  // Opens the port named by the settings text (with its power-up pause);
-  // the port is the one looked for again should its device vanish. Returns
-  // at once; done(opened) runs on this object's thread when the open is
-  // over, unless another Open was asked for meanwhile (its answer counts).
-  void Open(const std::string& settingsText, std::function<void(bool opened)> done = {});
+  // Opens the port (with its power-up pause); the port is the one looked for
+  // again should its device vanish. Returns at once; done(opened) runs on
+  // this object's thread when the open is over, unless another Open was
+  // asked for meanwhile (its answer counts).
+  void Open(const BoxPort& port, std::function<void(bool opened)> done = {});
   // DTR off, RTS off, break on: the rest state a port button leaves.
   void PutLinesAtRest();
   // Releases the break; from then on nothing reads or reopens the port.
@@ -122,6 +141,10 @@ class LinkReader : public QObject {
   // The window's side.
   void RunJob(std::function<void()> job);
   void Deliver();
+  // A reading to the ticks of the clients that asked for it.
+  void HandOut(const Outcome& outcome);
+  // A lost or regained port, as a signal.
+  void Announce(const Outcome& outcome);
 
   const LinkMode mode_;
   // Used only by whoever makes the line calls.
@@ -130,7 +153,7 @@ class LinkReader : public QObject {
   // Touched only by whoever makes the line calls.
   struct LinkSide {
     LinkState state = LinkState::NoPort;
-    std::string wanted;  // settings of the port to look for when gone
+    std::optional<BoxPort> wanted;  // the port to look for when gone
     std::uint32_t lastReadingMs = 0;
     std::uint32_t lastAttemptMs = 0;
     bool stopped = false;  // the break is released

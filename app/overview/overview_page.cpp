@@ -1,7 +1,7 @@
 // The overview page: title, port choice, six live meters.
 
 #include <algorithm>
-#include <string>
+#include <optional>
 
 #include <QFrame>
 #include <QGroupBox>
@@ -82,7 +82,7 @@ OverviewPage::OverviewPage(LinkReader& link, QWidget* parent) : QWidget(parent),
   });
   // A port button's click event comes with its mark, from the user or from
   // code, as on the original platform; unmarking runs nothing.
-  for (int n = 1; n <= 3; ++n) {
+  for (int n = 1; n <= kBoxPortCount; ++n) {
     connect(PortButton(n), &QRadioButton::toggled, this, [this, n](bool marked) {
       MoveTabStopToMark();
       if (marked) ChoosePort(n);
@@ -102,7 +102,7 @@ void OverviewPage::Build() {
 
   ui_.portGroup = new QGroupBox(tr("Anschluss"), this);
   ui_.portGroup->setGeometry(4, 8, 81, 73);
-  for (int n = 1; n <= 3; ++n)
+  for (int n = 1; n <= kBoxPortCount; ++n)
     ui_.portButtons[static_cast<std::size_t>(n - 1)] = NewPortButton(ui_.portGroup, n);
   ui_.portButtons[0]->setChecked(true);
 
@@ -177,14 +177,12 @@ void OverviewPage::MoveTabStopToMark() {
 }
 
 QRadioButton* OverviewPage::PortButton(int n) const {
-  return ui_.portButtons[static_cast<std::size_t>(std::clamp(n, 1, 3) - 1)];
+  return ui_.portButtons[static_cast<std::size_t>(std::clamp(n, 1, kBoxPortCount) - 1)];
 }
 
 QRadioButton* OverviewPage::PortButton(const QString& device) const {
-  for (int n = 1; n <= 3; ++n) {
-    if (device == QStringLiteral("COM%1").arg(n)) return PortButton(n);
-  }
-  return nullptr;
+  const std::optional<int> n = BoxPortNumber(device.toStdString());
+  return n ? PortButton(*n) : nullptr;
 }
 
 void OverviewPage::Unmark(QRadioButton* button) {
@@ -196,7 +194,8 @@ void OverviewPage::Unmark(QRadioButton* button) {
 
 void OverviewPage::ChoosePort(int n) {
   // The open runs on the link's thread; the mark follows when it is over.
-  link_.Open("COM" + std::to_string(n) + ":9600,N,8,1", [this, n](bool opened) {
+  if (n < 1 || n > kBoxPortCount) return;  // no such button
+  link_.Open(ports_[static_cast<std::size_t>(n - 1)], [this, n](bool opened) {
     QRadioButton* button = PortButton(n);
     if (opened) {
       // Marking an unmarked button runs this handler once more, nested, as
@@ -237,7 +236,7 @@ void OverviewPage::RequestReading() {
 void OverviewPage::ShowReading(const LinkReading& reading) {
   // Only what the box said: not the zeros of a port closed meanwhile, nor a
   // silent box or a vanished device.
-  if (reading.state != LinkState::Answering) return;
+  if (!reading.Answered()) return;
   const QLocale locale;  // the user's, unless the program set another
   // Terminal by terminal: meter, then label, in reading order.
   for (std::size_t i = 0; i < kTerminals.size(); ++i) {

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "device/box_port.h"
+
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -34,7 +36,7 @@ class OverviewPage : public QWidget {
     QLabel* titleShadow = nullptr;
     QLabel* title = nullptr;
     QGroupBox* portGroup = nullptr;
-    std::array<QRadioButton*, 3> portButtons{};
+    std::array<QRadioButton*, kBoxPortCount> portButtons{};
     // Terminals 2 to 7, in reading order.
     std::array<QFrame*, 6> meterPanels{};
     std::array<AnalogMeter*, 6> meters{};
@@ -45,7 +47,10 @@ class OverviewPage : public QWidget {
   };
   const Ui& ui() const { return ui_; }
 
-  // The port button handler for COMn (1..3).
+  // The ports the buttons open, COM1 to COM3 with their settle times (none
+  // unless set).
+  void SetPorts(const std::array<BoxPort, kBoxPortCount>& ports) { ports_ = ports; }
+  // The port button handler for COMn (1..3; any other number is no button).
   void ChoosePort(int n);
   // Asks the link for a reading while a port is held; ShowReading shows it.
   void RequestReading();
@@ -74,6 +79,7 @@ class OverviewPage : public QWidget {
   void MoveTabStopToMark();
 
   LinkReader& link_;
+  std::array<BoxPort, kBoxPortCount> ports_ = BoxPorts();
   int client_ = -1;
   Ui ui_;
   bool refreshEnabled_ = false;

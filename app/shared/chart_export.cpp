@@ -122,7 +122,8 @@ void ChartSaveActions::CopyPictureClick() {
 void ChartSaveActions::SaveAs(const QString& title, const QString& suffix, const QString& filter,
                               const QByteArray& data) {
   const QString folder = StartFolder(folders_.last ? folders_.last() : QString());
-  const QString proposal = QDir(folder).filePath(ProposedFileName(stem_, now_(), suffix));
+  const QString proposal =
+      QDir(folder).filePath(ProposedFileName(stem_, QDateTime::currentDateTime(), suffix));
   const QString path = dialogs_->AskFileName(chart_, title, proposal, filter, suffix);
   if (path.isEmpty()) return;
   QString error;

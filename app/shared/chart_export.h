@@ -65,8 +65,6 @@ class ChartSaveActions : public QObject {
   // Not owned; nullptr puts Qt's dialogs back.
   void SetDialogs(SaveDialogs* dialogs);
   void SetFolderMemory(FolderMemory memory) { folders_ = std::move(memory); }
-  // The clock behind the proposed file names.
-  void SetNow(std::function<QDateTime()> now) { now_ = std::move(now); }
 
   void SaveDataClick();
   void SavePictureClick();
@@ -87,7 +85,6 @@ class ChartSaveActions : public QObject {
   std::function<QImage()> picture_;
   SaveDialogs* dialogs_ = nullptr;
   FolderMemory folders_;
-  std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
   QAction* saveData_ = nullptr;
   QAction* savePicture_ = nullptr;
   QAction* copyPicture_ = nullptr;

@@ -94,9 +94,10 @@ void TimePage::DurationChanged() {
 void TimePage::TakeReading(const LinkReading& reading) {
   // Asked for by a run that has ended (Stop) since: not a sample of a run.
   if (!Running() || !store_.Allocated()) return;
-  // Without values (the box silent, the device gone) the run goes on, with
-  // a gap in its times; its clock starts with the first kept sample.
-  const bool values = reading.HasValues();
+  // Without values (no port held, the box silent, the device gone) the run
+  // goes on, with a gap in its times; its clock starts with the first kept
+  // sample.
+  const bool values = reading.Answered();
   const int count = store_.Count();
   if (count == 0 && values) StartRunClock(reading.completedMs);
   const bool clockRuns = count > 0 || values;

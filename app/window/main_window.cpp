@@ -20,8 +20,6 @@ namespace quarn {
 namespace {
 
 constexpr QSize kOuterSize(635, 480);
-constexpr int kDefaultRefreshMs = 50;
-const QString kSaveFolderKey = QStringLiteral("SaveFolder");
 
 }  // namespace
 
@@ -49,7 +47,7 @@ MainWindow::MainWindow(const QString& settingsPath, std::unique_ptr<BoxLink> lin
 
   connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::PageChanged);
   connect(overviewPage_, &OverviewPage::PortMarked, this,
-          [this](int n) { settings_.WriteString(QStringLiteral("COM"), QString::number(n)); });
+          [this](int n) { settings_.SetPortNumber(n); });
   const FolderMemory folders{[this] { return LastSaveFolder(); },
                              [this](const QString& folder) { RememberSaveFolder(folder); }};
   timePage_->SaveActions().SetFolderMemory(folders);
@@ -65,15 +63,14 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::PreparePages() {
-  overviewPage_->SetRefreshInterval(
-      RefreshIntervalMs(settings_.ReadInt(QStringLiteral("Timer1"), kDefaultRefreshMs)));
+  overviewPage_->SetRefreshInterval(settings_.RefreshIntervalMs());
   timePage_->AllocateStore();
   xyPage_->AllocateStore();
 }
 
 void MainWindow::OpenRememberedPort() {
-  const int port = settings_.ReadInt(QStringLiteral("COM"), 2);
-  if (port >= 1 && port <= 3) overviewPage_->ChoosePort(port);
+  // A number that is no port of the box opens nothing, as no button is it.
+  overviewPage_->ChoosePort(settings_.PortNumber());
 }
 
 void MainWindow::PageChanged() {
@@ -100,14 +97,12 @@ void MainWindow::StopTimers() {
 }
 
 QString MainWindow::LastSaveFolder() const {
-  return settings_.ReadString(kSaveFolderKey);
+  return settings_.SaveFolder();
 }
 
 void MainWindow::RememberSaveFolder(const QString& folder) {
-  // A line break would end the value and start a line of its own.
-  if (folder.contains(u'\n') || folder.contains(u'\r')) return;
   if (folder == LastSaveFolder()) return;
-  settings_.WriteString(kSaveFolderKey, folder);
+  settings_.SetSaveFolder(folder);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

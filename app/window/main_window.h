@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "app/link/link_reader.h"
-#include "app/window/settings.h"
+#include "app/settings/settings.h"
 
 class QTabWidget;
 

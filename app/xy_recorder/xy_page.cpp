@@ -64,7 +64,7 @@ XyPage::XyPage(LinkReader& link, QWidget* parent) : RecorderPage(link, parent) {
 }
 
 void XyPage::AllocateStore() {
-  store_.Allocate(kXyStoreRecords);
+  store_.Allocate(kXyCapacity);
 }
 
 void XyPage::FreeStore() {
@@ -105,7 +105,7 @@ void XyPage::Stop() {
 
 void XyPage::TakeReading(const LinkReading& reading) {
   // No values, no move: the cursor stays where the box last was seen.
-  if (!reading.HasValues() || !store_.Allocated()) return;
+  if (!reading.Answered() || !store_.Allocated()) return;
   const int tx = ui_.xChannel->value();
   const int ty = ui_.yChannel->value();
   const int x = reading.values.Terminal(tx);

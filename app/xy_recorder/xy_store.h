@@ -7,9 +7,13 @@ namespace quarn {
 // The XY recorder keeps a Sample per point, of which only the slots of the
 // two terminals selected when it was recorded are written; the others keep
 // zero or an earlier recording's readings, and a channel change shows them.
-inline constexpr int kXyStoreRecords = 16384;
-// Recording stops once the point with index kXyCapacity - 1 has been stored.
+//
+// Recording stops once the point with index kXyCapacity - 1 has been stored,
+// and that point stays uncounted: a full recording keeps kXyCapacity - 1
+// points. The store has a record for every index a point is written to.
 inline constexpr int kXyCapacity = 8191;
-inline constexpr int kXyGaugeMax = 8192;
+// The progress bar's range, one past the capacity: a full recording leaves
+// the bar short of its end.
+inline constexpr int kXyGaugeMax = kXyCapacity + 1;
 
 }  // namespace quarn

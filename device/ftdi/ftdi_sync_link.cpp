@@ -11,14 +11,6 @@ namespace quarn {
 
 namespace {
 
-// The device name of a settings text, as the port takes it: up to the
-// colon, or the first four characters.
-std::string PortNameOf(const std::string& settingsText) {
-  const std::size_t colon = settingsText.find(':');
-  return settingsText.substr(
-      0, colon != std::string::npos ? colon : std::min<std::size_t>(settingsText.size(), 4));
-}
-
 bool AllAnswered(const std::vector<CycleAnswer>& answers) {
   return std::all_of(answers.begin(), answers.end(),
                      [](const CycleAnswer& a) { return a.dsrStep >= 0; });
@@ -37,7 +29,7 @@ FtdiSyncLink::~FtdiSyncLink() {
   Close();
 }
 
-OpenStatus FtdiSyncLink::Open(const std::string& settingsText) {
+OpenStatus FtdiSyncLink::Open(const BoxPort& port) {
   Close();
   refusal_.clear();
   fault_ = LineFault::None;
@@ -45,7 +37,7 @@ OpenStatus FtdiSyncLink::Open(const std::string& settingsText) {
     refusal_ = "this quarn610 was built without libftdi";
     return OpenStatus::Failed;
   }
-  const std::string name = PortNameOf(settingsText);
+  const std::string& name = port.name;
   FtdiLocation where = locate_(name);
   const auto place = places_.find(name);
   if (where.status == OpenStatus::NotFound && place != places_.end() &&
@@ -217,7 +209,6 @@ bool FtdiSyncLink::Failed(LineFault fault) {
 BoxReading FtdiSyncLink::Failure() const {
   BoxReading reading;
   reading.status = gone_ ? ReadingStatus::Gone : ReadingStatus::LineFailed;
-  reading.fault = gone_ ? LineFault::Gone : fault_;
   return reading;
 }
 

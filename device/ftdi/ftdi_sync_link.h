@@ -35,7 +35,9 @@ class FtdiSyncLink final : public BoxLink {
   // once, the power-up pause, a cycle of address 0. A port whose adapter was
   // unplugged and came back under another tty is found again by its chip's
   // serial number.
-  OpenStatus Open(const std::string& settingsText) override;
+  // The port's line settings and settle time do not apply: the chip's
+  // steps are timed by its own clock.
+  OpenStatus Open(const BoxPort& port) override;
   bool IsOpen() const override { return open_; }
   // One reading. A cycle whose DSR did not come within its window makes the
   // reading go again with the full window; if it still does not come, the
@@ -45,7 +47,6 @@ class FtdiSyncLink final : public BoxLink {
   void ReleaseBreak() override;
   // Gives the chip back to the kernel's serial driver.
   void Close() override;
-  LineFault Fault() const override { return fault_; }
   // The udev rule for a USB device node this user may not open.
   std::string OpenHint(OpenStatus why) const override { return BitbangOpenHint(why); }
 
@@ -57,8 +58,6 @@ class FtdiSyncLink final : public BoxLink {
   int WindowSteps() const { return pad_.WindowSteps(); }
   // Readings taken again with the full window since the open.
   int Retries() const { return retries_; }
-  // libftdi's words for its last failure.
-  std::string LibraryError() const { return port_ != nullptr ? port_->LastError() : ""; }
 
   // The pause after the break is set before the box is read, as the line
   // link's open has it; and how long the box is left without power when it

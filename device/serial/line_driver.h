@@ -3,19 +3,10 @@
 #include <optional>
 #include <string>
 
+#include "device/box_port.h"
 #include "device/link_status.h"
 
 namespace quarn {
-
-// Line parameters taken from the settings text after the device name
-// ("9600,N,8,1"). A field that does not parse stays empty and the driver
-// keeps what the port had for it.
-struct LineSettings {
-  std::optional<int> baud;
-  std::optional<char> parity;  // 'N', 'E', 'O', 'M', 'S'
-  std::optional<int> dataBits;
-  std::optional<int> stopBits;  // 1 or 2
-};
 
 // Modem status bits as the status query reports them.
 inline constexpr unsigned kStatusCts = 0x10;

@@ -28,14 +28,9 @@ std::uint64_t MedianUs(int samples, const std::function<void()>& call) {
 
 }  // namespace
 
-void LineLink::SetSettleUs(const std::string& deviceName, std::uint32_t us) {
-  settleByDevice_[deviceName] = us;
-}
-
-OpenStatus LineLink::Open(const std::string& settingsText) {
+OpenStatus LineLink::Open(const BoxPort& port) {
   statusSeen_ = false;
-  const auto settle = settleByDevice_.find(DeviceName(settingsText));
-  return port_.Open(settingsText, settle == settleByDevice_.end() ? 0 : settle->second);
+  return port_.Open(port);
 }
 
 BoxReading LineLink::Read() {
@@ -44,14 +39,14 @@ BoxReading LineLink::Read() {
   const StatusTally tally = port_.TakeStatusTally();
 
   BoxReading reading;
-  reading.fault = port_.Fault();
+  const LineFault fault = port_.Fault();
   const bool unreadable = tally.reads > 0 && tally.unreadable == tally.reads;
   if (!port_.IsOpen()) {
     reading.status = ReadingStatus::NoPort;
-  } else if (reading.fault == LineFault::Gone || (unreadable && statusSeen_)) {
+  } else if (unreadable && statusSeen_) {
     reading.status = ReadingStatus::Gone;
-  } else if (reading.fault != LineFault::None) {
-    reading.status = ReadingStatus::LineFailed;
+  } else if (fault != LineFault::None) {
+    reading.status = StatusAfter(fault);
   } else {
     reading.status = tally.ready > 0 ? ReadingStatus::Answered : ReadingStatus::Silent;
   }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "device/box_link.h"
@@ -15,11 +14,7 @@ class LineLink final : public BoxLink {
  public:
   explicit LineLink(LineDriver& driver) : port_(driver) {}
 
-  // The settle time (Port::SettleUs) of a device ("COM2"), taken by every
-  // later Open of that device.
-  void SetSettleUs(const std::string& deviceName, std::uint32_t us);
-
-  OpenStatus Open(const std::string& settingsText) override;
+  OpenStatus Open(const BoxPort& port) override;
   bool IsOpen() const override { return port_.IsOpen(); }
   // Without a device held the cycles still run, on handle 0, and read zeros.
   // A device whose status could be read in an earlier reading since the open
@@ -28,14 +23,12 @@ class LineLink final : public BoxLink {
   void PutLinesAtRest() override;
   void ReleaseBreak() override;
   void Close() override;
-  LineFault Fault() const override { return port_.Fault(); }
   std::optional<LineCallTimes> TimeLineCalls(int samples) override;
 
   const Port& port() const { return port_; }
 
  private:
   Port port_;
-  std::map<std::string, std::uint32_t> settleByDevice_;
   bool statusSeen_ = false;  // a reading since the open could read the status
 };
 

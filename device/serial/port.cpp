@@ -1,12 +1,6 @@
 #include "device/serial/port.h"
 
-#include <algorithm>
-#include <cctype>
-#include <optional>
-#include <vector>
-
 #include "device/clock.h"
-#include "device/whole_number.h"
 
 namespace quarn {
 
@@ -15,73 +9,23 @@ namespace {
 // The pause after the break is set, so the box can power up.
 constexpr std::uint32_t kPowerUpMs = 100;
 
-std::string Trim(const std::string& text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
-  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-  return text.substr(begin, end - begin);
-}
-
-// The device name ends at the colon, so "COM14:9600,N,8,1" names COM14 (a
-// system port on Windows); without a colon it is the first four characters.
-std::size_t DeviceNameLength(const std::string& settingsText) {
-  const std::size_t colon = settingsText.find(':');
-  return colon != std::string::npos ? colon : std::min<std::size_t>(settingsText.size(), 4);
-}
-
 }  // namespace
 
-std::string DeviceName(const std::string& settingsText) {
-  return settingsText.substr(0, DeviceNameLength(settingsText));
-}
-
-LineSettings ParseLineSettings(const std::string& settingsText) {
-  LineSettings settings;
-  std::string rest = settingsText.substr(DeviceNameLength(settingsText));
-  if (!rest.empty() && rest.front() == ':') rest.erase(0, 1);
-  if (rest.empty()) return settings;
-
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = rest.find(',', start);
-    fields.push_back(Trim(rest.substr(start, comma - start)));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  fields.resize(4);
-
-  if (const auto baud = ParseWholeNumber<int>(fields[0]); baud && *baud > 0) settings.baud = *baud;
-  if (fields[1].size() == 1) {
-    const char p = static_cast<char>(std::toupper(static_cast<unsigned char>(fields[1][0])));
-    if (p == 'N' || p == 'E' || p == 'O' || p == 'M' || p == 'S') settings.parity = p;
-  }
-  if (const auto bits = ParseWholeNumber<int>(fields[2]); bits && *bits >= 5 && *bits <= 8) {
-    settings.dataBits = *bits;
-  }
-  if (const auto stop = ParseWholeNumber<int>(fields[3]); stop && (*stop == 1 || *stop == 2)) {
-    settings.stopBits = *stop;
-  }
-  return settings;
-}
-
-OpenStatus Port::Open(const std::string& settingsText, std::uint32_t settleUs) {
+OpenStatus Port::Open(const BoxPort& port) {
   Close();
   fault_ = LineFault::None;
   tally_ = StatusTally{};
   OpenStatus why = OpenStatus::Failed;
-  const int handle = driver_.Open(DeviceName(settingsText), &why);
+  const int handle = driver_.Open(port.name, &why);
   if (handle <= 0) {
     lastOpenStatus_ = why == OpenStatus::Ok ? OpenStatus::Failed : why;
     return lastOpenStatus_;
   }
   handle_ = handle;
-  settleUs_ = settleUs;
+  settleUs_ = port.settleUs;
   linesMoved_ = false;
 
-  if (!driver_.Configure(handle_, ParseLineSettings(settingsText)) ||
-      !driver_.SetTimeouts(handle_)) {
+  if (!driver_.Configure(handle_, port.line) || !driver_.SetTimeouts(handle_)) {
     lastOpenStatus_ = OpenStatus::SettingsRefused;
     return lastOpenStatus_;
   }

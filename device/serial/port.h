@@ -7,13 +7,6 @@
 
 namespace quarn {
 
-// The device a port's settings text names: everything before the colon
-// ("COM14:9600,N,8,1" names COM14), or without one its first four characters.
-std::string DeviceName(const std::string& settingsText);
-
-// Parses the settings text after its device name ("COM1:9600,N,8,1").
-LineSettings ParseLineSettings(const std::string& settingsText);
-
 // What the status reads of ReadCts and ReadDsr found since the last
 // TakeStatusTally: how many there were, how many could not be read, and how
 // often ReadDsr found the box ready. Tells a silent box from an answering one.
@@ -35,11 +28,12 @@ class Port {
   Port(const Port&) = delete;
   Port& operator=(const Port&) = delete;
 
-  // Opens the device named by the settings text, configures it and powers
-  // the box up: break on, 100 ms, DTR and RTS off. A held device is closed
-  // first. SettingsRefused keeps the device held without the rest state:
-  // the caller puts the lines at rest itself. settleUs: see SettleUs().
-  OpenStatus Open(const std::string& settingsText, std::uint32_t settleUs = 0);
+  // Opens the port's device, configures it with the port's line settings
+  // and powers the box up: break on, 100 ms, DTR and RTS off. A held device
+  // is closed first. SettingsRefused keeps the device held without the rest
+  // state: the caller puts the lines at rest itself. The port's settle time
+  // becomes SettleUs().
+  OpenStatus Open(const BoxPort& port);
   void Close();
   bool IsOpen() const { return handle_ != 0; }
   int Handle() const { return handle_; }

@@ -87,9 +87,10 @@ bool SetModemLine(int fd, int line, bool on) {
 }  // namespace
 
 PosixLineDriver::PosixLineDriver() {
-  MapPort("COM1", "/dev/ttyS0");
-  MapPort("COM2", "/dev/ttyS1");
-  MapPort("COM3", "/dev/ttyS2");
+  // COMn is the n-th serial port, as on the PC the box was made for.
+  for (int n = 1; n <= kBoxPortCount; ++n) {
+    MapPort(BoxPortNumbered(n)->name, "/dev/ttyS" + std::to_string(n - 1));
+  }
 }
 
 PosixLineDriver::~PosixLineDriver() {

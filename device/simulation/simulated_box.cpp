@@ -34,7 +34,7 @@ double Triangle(std::uint32_t ms, std::uint32_t periodMs) {
 }  // namespace
 
 SimulatedBoxDriver::SimulatedBoxDriver(Signal signal) : signal_(std::move(signal)) {
-  for (const char* name : {"COM1", "COM2", "COM3"}) boxes_[name];
+  for (const BoxPort& port : BoxPorts()) boxes_[port.name];
 }
 
 SimulatedBoxDriver::Signal SimulatedBoxDriver::DemoSignal() {

@@ -36,7 +36,6 @@ class SimulatedBoxDriver final : public LineDriver {
   // every us microseconds (by the clock in use), and a status read gives
   // the last report. 0: every read sees the lines as they are.
   void SetCachedStatusUs(std::uint32_t us);
-  std::uint32_t CachedStatusUs() const { return cachedStatusUs_; }
   // Port names that fail to open, to model a missing device. A port made
   // missing while open is a pulled USB adapter: its handle is dead (every
   // call fails, LastFault Gone) until closed, and it opens again once back.

@@ -29,7 +29,6 @@
 #include "app/shared/save_file.h"
 #include "app/time_recorder/time_page.h"
 #include "app/window/main_window.h"
-#include "app/window/settings.h"
 #include "app/xy_recorder/xy_page.h"
 #include "components/chart.h"
 #include "device/clock.h"
@@ -179,7 +178,7 @@ class PageExport : public ::testing::Test {
     box.SetConversionMs(0);
     Put(IniPath(), kIni);
     auto link = std::make_unique<LineLink>(box);
-    ASSERT_EQ(link->Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+    ASSERT_EQ(link->Open(BoxPort{"COM2"}), OpenStatus::Ok);
     link->PutLinesAtRest();
     window = std::make_unique<MainWindow>(IniPath(), std::move(link), LinkMode::Inline);
     window->overviewPage()->ui().refreshTimer->stop();

@@ -236,17 +236,16 @@ TEST_F(CliTest, SimulationOptionsTogetherReadTheBoxOrAreRefused) {
 TEST_F(CliTest, ABitbangPortWithoutAccessNamesTheUdevRule) {
   class Refusing final : public BoxLink {
    public:
-    OpenStatus Open(const std::string&) override { return OpenStatus::PermissionDenied; }
+    OpenStatus Open(const BoxPort&) override { return OpenStatus::PermissionDenied; }
     bool IsOpen() const override { return false; }
     BoxReading Read() override { return {}; }
     void PutLinesAtRest() override {}
     void ReleaseBreak() override {}
     void Close() override {}
-    LineFault Fault() const override { return LineFault::None; }
     std::string OpenHint(OpenStatus why) const override { return BitbangOpenHint(why); }
   };
   Refusing link;
-  EXPECT_EQ(OpenForTheBox(link, "COM2", "COM2 (/dev/ttyUSB0)", err), kExitPermission);
+  EXPECT_EQ(OpenForTheBox(link, BoxPort{"COM2"}, "COM2 (/dev/ttyUSB0)", err), kExitPermission);
   EXPECT_NE(err.str().find("permission denied for the USB device of COM2 (/dev/ttyUSB0)"),
             std::string::npos)
       << err.str();
@@ -407,7 +406,7 @@ int ReadOn(LineDriver& driver, const std::string& port, const std::string& descr
            std::ostream& out, std::ostream& err, const PortPlan& plan = {}) {
   CarryGuard guard(driver);
   LineLink link(guard);
-  const int code = ReadCommand(link, port, description, out, err, plan);
+  const int code = ReadCommand(link, BoxPort{port}, description, out, err, plan);
   EXPECT_FALSE(link.IsOpen());
   return code;
 }
@@ -415,7 +414,7 @@ int DoctorOn(LineDriver& driver, const std::string& port, const std::string& des
              const PortPlan& plan, std::ostream& out, std::ostream& err) {
   CarryGuard guard(driver);
   LineLink link(guard);
-  const int code = DoctorCommand(link, port, description, plan, out, err);
+  const int code = DoctorCommand(link, BoxPort{port}, description, plan, out, err);
   EXPECT_FALSE(link.IsOpen());
   return code;
 }
@@ -564,7 +563,6 @@ TEST_F(CliTest, AnAdapterPulledDuringTheReadingGivesNoReadings) {
       {6, 300},    // from the rest state after the open on
       {100, 120},  // after the box has answered, back before the end
       {150, 150},  // one status read
-      {295, 295},  // the break released after the last cycle
   };
   for (const auto& [first, last] : pulls) {
     PulledAdapter adapter(first, last);
@@ -576,10 +574,14 @@ TEST_F(CliTest, AnAdapterPulledDuringTheReadingGivesNoReadings) {
               "quarn610: COM2 (/dev/ttyUSB0) went away during the reading (was the adapter "
               "unplugged?); no readings\n");
   }
-  PulledAdapter later(1000, 2000);
-  std::ostringstream o, e;
-  EXPECT_EQ(ReadOn(later, "COM2", "COM2 (/dev/ttyUSB0)", o, e), kExitOk) << e.str();
-  EXPECT_NE(o.str().find("Klemme 7   700"), std::string::npos) << o.str();
+  // Pulled only as the break is released after a whole reading, or later:
+  // the reading stands.
+  for (const auto& [first, last] : {std::pair{295, 295}, std::pair{1000, 2000}}) {
+    PulledAdapter later(first, last);
+    std::ostringstream o, e;
+    EXPECT_EQ(ReadOn(later, "COM2", "COM2 (/dev/ttyUSB0)", o, e), kExitOk) << e.str();
+    EXPECT_NE(o.str().find("Klemme 7   700"), std::string::npos) << o.str();
+  }
 }
 
 #ifndef _WIN32  // Unix sockets

@@ -24,7 +24,7 @@ using Calls = std::vector<std::string>;
 
 constexpr int kReadingCalls = 287;
 constexpr std::uint32_t kRetryMs = 1000;
-const std::string kCom2 = "COM2:9600,N,8,1";
+const BoxPort kCom2{"COM2"};
 
 // What a client's tick was given.
 struct Ticks {
@@ -36,7 +36,7 @@ struct Ticks {
 
 // Asks the reader to open a port and tells how the open went, once it has
 // (on the link's own thread, the event loop runs meanwhile).
-bool Opened(LinkReader& reader, const std::string& settings) {
+bool Opened(LinkReader& reader, const BoxPort& settings) {
   std::optional<bool> opened;
   reader.Open(settings, [&opened](bool ok) { opened = ok; });
   EXPECT_TRUE(test::WaitUntil([&opened] { return opened.has_value(); }));
@@ -72,7 +72,7 @@ TEST_F(LinkReaderTest, AReadingIsTheSequenceWithTheTimeItCompleted) {
   reader.Request(client);
   ASSERT_EQ(a.readings.size(), 1u);
   const LinkReading& r = a.readings[0];
-  EXPECT_EQ(r.state, LinkState::Answering);
+  EXPECT_EQ(r.State(), LinkState::Answering);
   EXPECT_EQ(r.values, (Sample{{1023, 1023, 1023, 1023, 1023, 1023}}));
   EXPECT_EQ(r.completedMs, clock.Peek() - 1);  // the last reading of the clock
   EXPECT_GE(r.completedMs, driver.times.back());
@@ -83,12 +83,13 @@ TEST_F(LinkReaderTest, AReadingIsTheSequenceWithTheTimeItCompleted) {
   EXPECT_TRUE(reader.PortIsOpen());
 }
 
-TEST_F(LinkReaderTest, WithoutAPortTheReadingIsZerosAsEver) {
+// The cycles run as ever, but what they read is nobody's measurement.
+TEST_F(LinkReaderTest, WithoutAPortTheCyclesRunAndGiveNoValues) {
   const int client = reader.AddClient(a.Tick());
   reader.Request(client);
   ASSERT_EQ(a.readings.size(), 1u);
-  EXPECT_EQ(a.readings[0].state, LinkState::NoPort);
-  EXPECT_TRUE(a.readings[0].HasValues());
+  EXPECT_EQ(a.readings[0].State(), LinkState::NoPort);
+  EXPECT_FALSE(a.readings[0].Answered());
   EXPECT_EQ(a.readings[0].values, Sample{});
   EXPECT_EQ(driver.calls.size(), static_cast<std::size_t>(kReadingCalls));
   EXPECT_EQ(driver.calls.front(), "rts(0,0)");
@@ -128,8 +129,8 @@ TEST_F(LinkReaderTest, SilentBoxIsReadOnceASecondAndGivesNoValues) {
   driver.status = [](int) { return kStatusCts; };  // the port answers, the box never ready
   reader.Request(client);
   ASSERT_EQ(a.readings.size(), 1u);
-  EXPECT_EQ(a.readings[0].state, LinkState::Silent);
-  EXPECT_FALSE(a.readings[0].HasValues());
+  EXPECT_EQ(a.readings[0].State(), LinkState::Silent);
+  EXPECT_FALSE(a.readings[0].Answered());
   EXPECT_EQ(a.readings[0].values, Sample{});
   const std::uint32_t silentAt = a.readings[0].completedMs;
 
@@ -138,7 +139,7 @@ TEST_F(LinkReaderTest, SilentBoxIsReadOnceASecondAndGivesNoValues) {
   for (std::uint32_t at : {silentAt + 1, silentAt + 500, silentAt + 998}) {
     clock.Set(at);
     reader.Request(client);
-    EXPECT_EQ(a.readings.back().state, LinkState::Silent);
+    EXPECT_EQ(a.readings.back().State(), LinkState::Silent);
   }
   EXPECT_TRUE(driver.calls.empty());
 
@@ -147,8 +148,8 @@ TEST_F(LinkReaderTest, SilentBoxIsReadOnceASecondAndGivesNoValues) {
   clock.Set(silentAt + 1000);
   reader.Request(client);
   EXPECT_EQ(driver.calls.size(), static_cast<std::size_t>(kReadingCalls));
-  EXPECT_EQ(a.readings.back().state, LinkState::Answering);
-  EXPECT_TRUE(a.readings.back().HasValues());
+  EXPECT_EQ(a.readings.back().State(), LinkState::Answering);
+  EXPECT_TRUE(a.readings.back().Answered());
 }
 
 TEST_F(LinkReaderTest, StatusThatCanNoLongerBeReadIsAGoneDevice) {
@@ -156,11 +157,11 @@ TEST_F(LinkReaderTest, StatusThatCanNoLongerBeReadIsAGoneDevice) {
   OpenCom2();
   QSignalSpy lost(&reader, &LinkReader::PortLost);
   reader.Request(client);
-  ASSERT_EQ(a.readings.back().state, LinkState::Answering);
+  ASSERT_EQ(a.readings.back().State(), LinkState::Answering);
   // The driver does not say why, but the status could be read before.
   driver.status = [](int) { return std::nullopt; };
   reader.Request(client);
-  EXPECT_EQ(a.readings.back().state, LinkState::Gone);
+  EXPECT_EQ(a.readings.back().State(), LinkState::Gone);
   EXPECT_EQ(driver.calls.back(), "close(7)");
   EXPECT_EQ(lost.count(), 1);
   EXPECT_FALSE(reader.PortIsOpen());
@@ -171,7 +172,7 @@ TEST_F(LinkReaderTest, PortWithoutReadableStatusIsSilentNotGone) {
   driver.status = [](int) { return std::nullopt; };  // a terminal without modem lines
   OpenCom2();
   reader.Request(client);
-  EXPECT_EQ(a.readings.back().state, LinkState::Silent);
+  EXPECT_EQ(a.readings.back().State(), LinkState::Silent);
   EXPECT_TRUE(reader.PortIsOpen());
   EXPECT_EQ(std::count(driver.calls.begin(), driver.calls.end(), "close(7)"), 0);
 }
@@ -187,7 +188,7 @@ TEST_F(LinkReaderTest, VanishedDeviceIsLookedForOnceASecondAndReopenedAsAtStart)
 
   driver.unplugged = true;
   reader.Request(client);
-  ASSERT_EQ(a.readings.back().state, LinkState::Gone);
+  ASSERT_EQ(a.readings.back().State(), LinkState::Gone);
   EXPECT_EQ(a.readings.back().values, Sample{});
   EXPECT_EQ(driver.calls.back(), "close(7)");
   ASSERT_EQ(lost.count(), 1);
@@ -199,7 +200,7 @@ TEST_F(LinkReaderTest, VanishedDeviceIsLookedForOnceASecondAndReopenedAsAtStart)
   driver.Clear();
   clock.Set(goneAt + 998);
   reader.Request(client);
-  EXPECT_EQ(a.readings.back().state, LinkState::Gone);
+  EXPECT_EQ(a.readings.back().State(), LinkState::Gone);
   EXPECT_TRUE(driver.calls.empty());
   // Then one attempt, which fails while it is away, and the next a second on.
   clock.Set(goneAt + 1000);
@@ -207,7 +208,7 @@ TEST_F(LinkReaderTest, VanishedDeviceIsLookedForOnceASecondAndReopenedAsAtStart)
   clock.Set(goneAt + 1500);
   reader.Request(client);
   EXPECT_EQ(driver.calls, (Calls{"open(COM2)"}));
-  EXPECT_EQ(a.readings.back().state, LinkState::Gone);
+  EXPECT_EQ(a.readings.back().State(), LinkState::Gone);
 
   // Plugged in again: a new device node.
   driver.unplugged = false;
@@ -223,7 +224,7 @@ TEST_F(LinkReaderTest, VanishedDeviceIsLookedForOnceASecondAndReopenedAsAtStart)
                    "rts(8,0)", "dtr(8,0)", "rts(8,0)", "break(8,1)"}));
   EXPECT_GE(driver.times[4] - driver.times[3], 100u);  // the power-up pause
   EXPECT_EQ(driver.calls.size(), 9u + kReadingCalls);  // and the reading it was asked for
-  EXPECT_EQ(a.readings.back().state, LinkState::Answering);
+  EXPECT_EQ(a.readings.back().State(), LinkState::Answering);
   EXPECT_EQ(a.readings.back().values.Terminal(2), 1023);
   EXPECT_TRUE(reader.PortIsOpen());
 }
@@ -231,7 +232,7 @@ TEST_F(LinkReaderTest, VanishedDeviceIsLookedForOnceASecondAndReopenedAsAtStart)
 // A port named past four characters is the port that is lost and back.
 TEST_F(LinkReaderTest, APortIsKnownByItsWholeName) {
   const int client = reader.AddClient(a.Tick());
-  ASSERT_TRUE(Opened(reader, "COM14:9600,N,8,1"));
+  ASSERT_TRUE(Opened(reader, BoxPort{"COM14"}));
   QSignalSpy lost(&reader, &LinkReader::PortLost);
   QSignalSpy back(&reader, &LinkReader::PortBack);
   driver.unplugged = true;
@@ -252,14 +253,14 @@ TEST_F(LinkReaderTest, AnotherPortChosenWhileGoneEndsTheSearch) {
   QSignalSpy back(&reader, &LinkReader::PortBack);
   driver.unplugged = true;
   reader.Request(client);
-  ASSERT_EQ(a.readings.back().state, LinkState::Gone);
+  ASSERT_EQ(a.readings.back().State(), LinkState::Gone);
   // The user picks COM3, which is not there either: no port, no search.
-  EXPECT_FALSE(Opened(reader, "COM3:9600,N,8,1"));
+  EXPECT_FALSE(Opened(reader, BoxPort{"COM3"}));
   driver.unplugged = false;
   driver.Clear();
   clock.Advance(5000);
   reader.Request(client);
-  EXPECT_EQ(a.readings.back().state, LinkState::NoPort);
+  EXPECT_EQ(a.readings.back().State(), LinkState::NoPort);
   EXPECT_EQ(std::count(driver.calls.begin(), driver.calls.end(), "open(COM2)"), 0);
   EXPECT_EQ(back.count(), 0);
 }
@@ -316,7 +317,7 @@ TEST_F(LinkReaderThreadTest, RequestsDuringAReadingShareItOnTheLinksThread) {
   ASSERT_EQ(a.readings.size(), 1u);
   EXPECT_EQ(a.readings[0].values, b.readings[0].values);
   EXPECT_EQ(a.readings[0].completedMs, b.readings[0].completedMs);
-  EXPECT_EQ(a.readings[0].state, LinkState::Answering);
+  EXPECT_EQ(a.readings[0].State(), LinkState::Answering);
   reader.Shutdown();
   EXPECT_EQ(driver.calls.size() - before, static_cast<std::size_t>(kReadingCalls));
 }
@@ -334,7 +335,7 @@ TEST_F(LinkReaderThreadTest, PortOperationsRunAfterTheReadingInFlight) {
   gate.reached.acquire();
   driver.openHandle = 9;
   std::optional<bool> opened;
-  reader.Open("COM3:9600,N,8,1", [&opened](bool ok) { opened = ok; });
+  reader.Open(BoxPort{"COM3"}, [&opened](bool ok) { opened = ok; });
   EXPECT_EQ(driver.calls.size(), before + 49);  // the link is still held
   gate.ReleaseIfHeld();
   ASSERT_TRUE(test::WaitUntil([&opened] { return opened.has_value(); }));
@@ -347,7 +348,7 @@ TEST_F(LinkReaderThreadTest, PortOperationsRunAfterTheReadingInFlight) {
   EXPECT_EQ(driver.calls[before + kReadingCalls], "close(7)");
   EXPECT_EQ(driver.calls[before + kReadingCalls + 1], "open(COM3)");
   WaitForDeliveries(a, 1);
-  EXPECT_EQ(a.readings[0].state, LinkState::Answering);
+  EXPECT_EQ(a.readings[0].State(), LinkState::Answering);
 
   // Releasing the break likewise comes after the reading, and ends the reading.
   const std::size_t beforeClose = driver.calls.size();
@@ -371,7 +372,7 @@ TEST_F(LinkReaderThreadTest, OnlyTheLastOpenAskedForAnswers) {
   reader.Open(kCom2, [&answers](bool) { answers.push_back("COM2"); });
   gate.reached.acquire();
   std::optional<bool> opened;
-  reader.Open("COM3:9600,N,8,1", [&](bool ok) {
+  reader.Open(BoxPort{"COM3"}, [&](bool ok) {
     answers.push_back("COM3");
     opened = ok;
   });

@@ -129,7 +129,7 @@ class RecordRun : public ::testing::Test {
  protected:
   int Record() {
     err.str({});
-    return RecordCommand(link, "COM2", "COM2 (dev)", options, pacer, output, err, false);
+    return RecordCommand(link, BoxPort{"COM2"}, "COM2 (dev)", options, pacer, output, err, false);
   }
   // The lines after the header.
   std::vector<std::string> Lines() const {
@@ -164,8 +164,9 @@ TEST_F(RecordRun, APortThatCannotCarryTheBoxIsRefusedUnopened) {
   PortPlan plan;
   plan.adapter.kind = AdapterKind::NoCts;
   options.count = 2;
-  EXPECT_EQ(RecordCommand(link, "COM2", "COM2 (dev)", options, pacer, output, err, false, plan),
-            kExitNotSerial);
+  EXPECT_EQ(
+      RecordCommand(link, BoxPort{"COM2"}, "COM2 (dev)", options, pacer, output, err, false, plan),
+      kExitNotSerial);
   EXPECT_NE(err.str().find("cannot carry the box"), std::string::npos) << err.str();
   EXPECT_EQ(output.text, "");
   EXPECT_FALSE(link.IsOpen());
@@ -264,8 +265,9 @@ TEST_F(RecordRun, ALinkThatFailsMidRunEndsItWithItsReasonAndKeepsTheLines) {
     MemoryOutput out;
     std::ostringstream e;
     options.count = 10;
-    EXPECT_EQ(RecordCommand(faultyLink, "COM2", "COM2 (dev)", options, pacer, out, e, false),
-              c.code);
+    EXPECT_EQ(
+        RecordCommand(faultyLink, BoxPort{"COM2"}, "COM2 (dev)", options, pacer, out, e, false),
+        c.code);
     EXPECT_NE(e.str().find(c.message), std::string::npos) << e.str();
     output = out;
     EXPECT_EQ(Lines().size(), c.lines) << c.message;
@@ -296,7 +298,8 @@ TEST_F(RecordRun, APortThatDoesNotOpenWritesNothing) {
 
 TEST_F(RecordRun, ProgressIsOneRefreshedLine) {
   options.count = 30;  // 0.58 s: shown at the first sample, 250 and 500 ms, and at the end
-  EXPECT_EQ(RecordCommand(link, "COM2", "COM2 (dev)", options, pacer, output, err, true), kExitOk);
+  EXPECT_EQ(RecordCommand(link, BoxPort{"COM2"}, "COM2 (dev)", options, pacer, output, err, true),
+            kExitOk);
   const std::string progress = err.str();
   EXPECT_EQ(std::count(progress.begin(), progress.end(), '\r'), 4) << progress;
   EXPECT_EQ(std::count(progress.begin(), progress.end(), '\n'), 1) << progress;
@@ -309,7 +312,7 @@ TEST_F(RecordRun, ProgressIsOneRefreshedLine) {
   err.str({});
   driver.fault = FaultyDriver::Fault::Gone;
   driver.faultFromStatus = (30 + 3) * kStatusPerReading;  // counted on from the run above
-  EXPECT_EQ(RecordCommand(link, "COM2", "COM2 (dev)", options, pacer, output, err, true),
+  EXPECT_EQ(RecordCommand(link, BoxPort{"COM2"}, "COM2 (dev)", options, pacer, output, err, true),
             kExitNotFound);
   const std::string text = err.str();
   EXPECT_NE(text.find(" V\033[K\nquarn610: COM2 (dev) is gone"), std::string::npos) << text;
@@ -444,7 +447,8 @@ TEST_F(RecordFile, EchoedPathsAreEscapedAndShortened) {
        }},
       {" failed: No space left on device",
        [&] {
-         EXPECT_EQ(RecordCommand(link, "COM1", "COM1 (sim)", options, pacer, failing, err, false),
+         EXPECT_EQ(RecordCommand(link, BoxPort{"COM1"}, "COM1 (sim)", options, pacer, failing, err,
+                                 false),
                    kExitFailed);
          return err.str();
        }},

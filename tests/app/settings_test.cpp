@@ -1,4 +1,6 @@
 #include <climits>
+#include <cstdint>
+#include <optional>
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -9,7 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/window/settings.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/settings.h"
+#include "device/adapters/adapter.h"
 #include "tests/app/scoped_env.h"
 #include "tests/support/in_child.h"
 
@@ -139,31 +143,71 @@ class SettingsFile : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
+// Each key as the program reads it: its default, its range, and what the
+// program writes back.
+TEST_F(SettingsFile, EachKeyIsReadWithItsDefaultAndRange) {
+  const struct {
+    const char* text;
+    int port;
+    int refreshMs;
+    std::optional<std::uint32_t> settleUs;
+    bool bitbang;
+    const char* folder;
+  } cases[] = {
+      {"", 2, 50, std::nullopt, false, ""},
+      {"[Quarn610]\nCOM=3\nTimer1=5\nSettle=999999\nBitbang=1\nSaveFolder= /x y \n", 3, 10,
+       kMaxSettleUs, true, "/x y"},
+      {"[Quarn610]\nCOM=7\nTimer1=0\nSettle=-1\nBitbang=2\n", 7, 0, std::nullopt, false, ""},
+      {"[Quarn610]\nCOM=x\nTimer1=-3\nSettle=250\nBitbang=0\n", 2, 0, 250u, false, ""},
+  };
+  const QString path = PathOf("QUARN610.INI");
+  for (const auto& c : cases) {
+    Write(path, c.text);
+    const Settings settings(path);
+    EXPECT_EQ(settings.PortNumber(), c.port) << c.text;
+    EXPECT_EQ(settings.RefreshIntervalMs(), c.refreshMs) << c.text;
+    EXPECT_EQ(settings.SettleUs(), c.settleUs) << c.text;
+    EXPECT_EQ(settings.Bitbang(), c.bitbang) << c.text;
+    EXPECT_EQ(settings.SaveFolder(), QString::fromUtf8(c.folder)) << c.text;
+  }
+
+  Write(path, "[Quarn610]\nLanguage= en \n");
+  EXPECT_EQ(Settings(path).LanguageCode(), QStringLiteral("en"));
+  EXPECT_EQ(Settings(PathOf("none.ini")).LanguageCode(), QString());
+
+  Write(path, "[Quarn610]\nTimer1=20\n");
+  Settings settings(path);
+  ASSERT_TRUE(settings.SetPortNumber(1));
+  ASSERT_TRUE(settings.SetSaveFolder(QStringLiteral("/home/j\u00FCrgen")));
+  EXPECT_FALSE(settings.SetSaveFolder(QStringLiteral("/a\nCOM=3")));
+  EXPECT_EQ(Read(path), "[Quarn610]\nTimer1=20\nCOM=1\nSaveFolder=/home/j\xC3\xBCrgen\n");
+}
+
 TEST_F(SettingsFile, MissingFileOrKeyOrGarbageGivesTheDefault) {
-  const Settings missing(PathOf("none.ini"));
+  const IniFile missing(PathOf("none.ini"));
   EXPECT_EQ(missing.ReadInt("COM", 2), 2);
 
   const QString path = PathOf("QUARN610.INI");
   Write(path, "[Quarn610]\nCOM=two\nTimer1=\n");
-  const Settings garbage(path);
+  const IniFile garbage(path);
   EXPECT_EQ(garbage.ReadInt("COM", 2), 2);
   EXPECT_EQ(garbage.ReadInt("Timer1", 50), 50);
   EXPECT_EQ(garbage.ReadInt("Other", 7), 7);
 
   Write(path, QByteArray("\0\xff\xfe[Quarn610]\0COM=3", 17));
-  EXPECT_EQ(Settings(path).ReadInt("COM", 2), 2);
+  EXPECT_EQ(IniFile(path).ReadInt("COM", 2), 2);
 
   Write(path, "[Quarn610]\nTimer1=-40\nCOM=99999999999\n");
-  EXPECT_EQ(Settings(path).ReadInt("Timer1", 50), -40);
-  EXPECT_EQ(Settings(path).ReadInt("COM", 2), INT_MAX);
+  EXPECT_EQ(IniFile(path).ReadInt("Timer1", 50), -40);
+  EXPECT_EQ(IniFile(path).ReadInt("COM", 2), INT_MAX);
 }
 
 TEST_F(SettingsFile, AHandCommentedValueKeepsItsNumber) {
   const QString path = PathOf("QUARN610.INI");
   const QByteArray text = "[Quarn610]\nCOM=3 ; Port am Messplatz\nTimer1=200 ; ms\n";
   Write(path, text);
-  EXPECT_EQ(Settings(path).ReadInt("COM", 2), 3);
-  EXPECT_EQ(Settings(path).ReadInt("Timer1", 50), 200);
+  EXPECT_EQ(IniFile(path).ReadInt("COM", 2), 3);
+  EXPECT_EQ(IniFile(path).ReadInt("Timer1", 50), 200);
 }
 
 QByteArray Utf16(const QString& text, QSysInfo::Endian order, bool bom = true) {
@@ -226,7 +270,7 @@ TEST_F(SettingsFile, EachFileIsReadAndWrittenInItsOwnEncodingAndLineEnds) {
   const QString path = PathOf("QUARN610.INI");
   for (const FileFormatCase& c : cases) {
     Write(path, c.before);
-    Settings settings(path);
+    IniFile settings(path);
     EXPECT_EQ(settings.ReadInt("COM", 2), c.com) << c.name;
     EXPECT_EQ(settings.WriteString("COM", "2"), !c.after.isNull()) << c.name;
     EXPECT_EQ(Read(path), c.after.isNull() ? c.before : c.after) << c.name;
@@ -255,7 +299,7 @@ TEST_F(SettingsFile, TextIsReadFromEveryEncodingAndLineEnd) {
   const QString path = PathOf("QUARN610.INI");
   for (const auto& c : cases) {
     Write(path, c.bytes);
-    const Settings settings(path);
+    const IniFile settings(path);
     EXPECT_EQ(settings.ReadInt("COM", 2), 3) << c.name;
     EXPECT_EQ(settings.ReadString("SaveFolder"), folder) << c.name;
     EXPECT_EQ(settings.ReadString("Missing"), QString()) << c.name;
@@ -277,20 +321,20 @@ TEST_F(SettingsFile, TheReplacementKeepsTheFilesOwnerGroupAndMode) {
   int com = 2;
   for (const QString& path : {target, PathOf("link.ini")}) {
     ++com;
-    ASSERT_TRUE(Settings(path).WriteString("COM", QString::number(com))) << path.toStdString();
+    ASSERT_TRUE(IniFile(path).WriteString("COM", QString::number(com))) << path.toStdString();
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
     EXPECT_EQ(info.st_uid, owner) << path.toStdString();
     EXPECT_EQ(info.st_gid, group) << path.toStdString();
     EXPECT_EQ(info.st_mode & 07777, 0604u) << path.toStdString();
-    EXPECT_EQ(Settings(target).ReadInt("COM", 0), com) << path.toStdString();
+    EXPECT_EQ(IniFile(target).ReadInt("COM", 0), com) << path.toStdString();
   }
 }
 #endif
 
 TEST_F(SettingsFile, WritingCreatesTheFolderAndKeepsOtherContent) {
   const QString path = PathOf("sub/dir/QUARN610.INI");
-  Settings settings(path);
+  IniFile settings(path);
   ASSERT_TRUE(settings.WriteString("COM", "2"));
   EXPECT_EQ(Read(path), "[Quarn610]\nCOM=2\n");
   EXPECT_EQ(settings.ReadInt("COM", 0), 2);
@@ -307,7 +351,7 @@ TEST_F(SettingsFile, ALinkedFileIsWrittenThroughItsLink) {
   ASSERT_TRUE(QDir().mkpath(PathOf("kept")));
   Write(target, "[Quarn610]\nCOM=1\n");
   ASSERT_TRUE(QFile::link(target, PathOf("link.ini")));
-  ASSERT_TRUE(Settings(PathOf("link.ini")).WriteString("COM", "3"));
+  ASSERT_TRUE(IniFile(PathOf("link.ini")).WriteString("COM", "3"));
   EXPECT_TRUE(QFileInfo(PathOf("link.ini")).isSymLink());
   EXPECT_EQ(Read(target), "[Quarn610]\nCOM=3\n");
 }
@@ -316,28 +360,28 @@ TEST_F(SettingsFile, APathThatIsNoRegularFileIsNeitherReadNorReplaced) {
   // A directory where the file should be.
   const QString folder = PathOf("QUARN610.INI");
   ASSERT_TRUE(QDir().mkpath(folder));
-  Settings settings(folder);
+  IniFile settings(folder);
   EXPECT_EQ(settings.ReadInt("COM", 2), 2);
   EXPECT_FALSE(settings.WriteString("COM", "1"));
   EXPECT_TRUE(QFileInfo(folder).isDir());
 
   // A parent that is a file: no folder can be made, even by root.
   Write(PathOf("plain"), "x");
-  EXPECT_FALSE(Settings(PathOf("plain/QUARN610.INI")).WriteString("COM", "1"));
+  EXPECT_FALSE(IniFile(PathOf("plain/QUARN610.INI")).WriteString("COM", "1"));
   EXPECT_EQ(Read(PathOf("plain")), "x");
 
   // A device is not a settings file.
-  EXPECT_EQ(Settings("/dev/zero").ReadInt("COM", 2), 2);
-  EXPECT_FALSE(Settings("/dev/null").WriteString("COM", "1"));
+  EXPECT_EQ(IniFile("/dev/zero").ReadInt("COM", 2), 2);
+  EXPECT_FALSE(IniFile("/dev/null").WriteString("COM", "1"));
   EXPECT_FALSE(QFileInfo("/dev/null").isFile());
 }
 
 TEST_F(SettingsFile, AFileOrFolderNobodyCanWriteStaysAsItIs) {
   // /proc refuses new files and writes even to root.
-  EXPECT_FALSE(Settings("/proc/self/QUARN610.INI").WriteString("COM", "1"));
+  EXPECT_FALSE(IniFile("/proc/self/QUARN610.INI").WriteString("COM", "1"));
   const QByteArray version = Read("/proc/version");
-  EXPECT_EQ(Settings("/proc/version").ReadInt("COM", 2), 2);
-  EXPECT_FALSE(Settings("/proc/version").WriteString("COM", "1"));
+  EXPECT_EQ(IniFile("/proc/version").ReadInt("COM", 2), 2);
+  EXPECT_FALSE(IniFile("/proc/version").WriteString("COM", "1"));
   EXPECT_EQ(Read("/proc/version"), version);
 }
 
@@ -346,7 +390,7 @@ TEST_F(SettingsFile, AFullDiskLeavesTheFileAsItWasAndNoTemporaryFile) {
   const QByteArray before = "[Quarn610]\nCOM=1\n;" + QByteArray(3000, '-') + "\n";
   Write(path, before);
   // A file size limit below the new file's size fails the write as a full disk does.
-  EXPECT_TRUE(test::InChild([&] { return !Settings(path).WriteString("COM", "3"); }, false, 1000));
+  EXPECT_TRUE(test::InChild([&] { return !IniFile(path).WriteString("COM", "3"); }, false, 1000));
   EXPECT_EQ(Read(path), before);
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
@@ -358,18 +402,18 @@ TEST_F(SettingsFile, ReadOnlyFileOrFolderKeepsItsContent) {
   const QString path = PathOf("QUARN610.INI");
   Write(path, "[Quarn610]\nCOM=1\n");
   QFile::setPermissions(path, QFile::ReadOwner);
-  EXPECT_EQ(Settings(path).ReadInt("COM", 2), 1);
-  EXPECT_FALSE(Settings(path).WriteString("COM", "3"));
+  EXPECT_EQ(IniFile(path).ReadInt("COM", 2), 1);
+  EXPECT_FALSE(IniFile(path).WriteString("COM", "3"));
   EXPECT_EQ(Read(path), "[Quarn610]\nCOM=1\n");
 
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
   QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::ExeOwner);
-  EXPECT_FALSE(Settings(path).WriteString("COM", "3"));
+  EXPECT_FALSE(IniFile(path).WriteString("COM", "3"));
   EXPECT_EQ(Read(path), "[Quarn610]\nCOM=1\n");
   QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
   QFile::setPermissions(path, QFile::WriteOwner);
-  EXPECT_EQ(Settings(path).ReadInt("COM", 2), 2);
+  EXPECT_EQ(IniFile(path).ReadInt("COM", 2), 2);
 }
 
 }  // namespace

@@ -362,14 +362,27 @@ TEST_F(TimePageTest, RecordingGoesOnWhileAnotherPageIsShown) {
   EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals), "time_back"));
 }
 
-TEST_F(TimePageTest, StartWithNoPortOpenStillRecords) {
+// Without a port the cycles read zeros nobody measured: the run goes on
+// with a gap, and its clock starts with the first sample the box gives.
+TEST_F(TimePageTest, WithoutAPortTheRunGoesOnAndKeepsNothing) {
   link_->Close();
   ASSERT_FALSE(window_->Link().PortIsOpen());
+  SetReadings({100, 900, 200, 800, 300, 700});
   Start(kRowTenSeconds);
   TickAt(0);
   TickAt(20);
-  EXPECT_EQ(window_->timePage()->StoreCount(), 2);
-  EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(Kept(), kAllTerminals), "time_no_port"));
+  EXPECT_EQ(window_->timePage()->StoreCount(), 0);
+  EXPECT_EQ(Export(), kHeader);
+  EXPECT_TRUE(Running());
+
+  ASSERT_EQ(link_->Open(BoxPort{"COM2"}), OpenStatus::Ok);
+  TickAt(1000);
+  TickAt(1020);
+  const std::vector<TimeSample> kept = Kept();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].elapsedMs, 0u);
+  EXPECT_EQ(kept[0].values, (Sample{{100, 900, 200, 800, 300, 700}}));
+  EXPECT_TRUE(test::ImagesEqual(Picture(), Expected(kept, kAllTerminals), "time_no_port"));
 }
 
 TEST_F(TimePageTest, ExportDuringARunIsAPrefixOfALaterOne) {

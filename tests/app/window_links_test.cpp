@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "app/window/main_window.h"
 #include "components/analog_meter.h"
 #include "device/clock.h"
+#include "device/serial/line_link.h"
 #include "tests/support/fake_clock.h"
 
 namespace quarn {
@@ -47,6 +49,36 @@ TEST(WindowLinks, EachPortTheUserClicksIsReadItsOwnWay) {
       EXPECT_EQ(ui.meters[i]->Value(), values[i]) << port << " terminal " << i + 2;
     }
   }
+}
+
+// The settle time the settings file names reaches every port a button opens.
+TEST(WindowLinks, EachPortButtonOpensItsPortWithItsSettleTime) {
+  QTemporaryDir dir;
+  const QString settings = dir.filePath("QUARN610.INI");
+  QFile file(settings);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[Quarn610]\nSettle=250\n");
+  file.close();
+  LinkOptions options;
+  options.simulate = true;
+  PortLinks links(options, settings);
+  const std::array<BoxPort, kBoxPortCount> ports = links.WindowPorts();
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    EXPECT_EQ(ports[i].name, "COM" + std::to_string(i + 1));
+    EXPECT_EQ(ports[i].settleUs, 250u) << ports[i].name;
+  }
+
+  std::ostringstream err;
+  std::unique_ptr<BoxLink> link = links.ForWindow("COM2", err);
+  auto* lines = dynamic_cast<LineLink*>(link.get());
+  ASSERT_NE(lines, nullptr);
+  MainWindow window(settings, std::move(link), LinkMode::Inline);
+  window.overviewPage()->SetPorts(ports);
+  window.show();  // opens the remembered port, COM2
+  EXPECT_EQ(lines->port().SettleUs(), 250u);
+  QTest::mouseClick(window.overviewPage()->ui().portButtons[2], Qt::LeftButton);
+  ASSERT_TRUE(window.overviewPage()->ui().portButtons[2]->isChecked());
+  EXPECT_EQ(lines->port().SettleUs(), 250u);
 }
 
 }  // namespace

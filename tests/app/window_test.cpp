@@ -216,7 +216,7 @@ TEST_F(Window, CreationSetsTimersStoresAndThePresetDuration) {
   EXPECT_EQ(window->xyPage()->ui().sampleTimer->interval(), 100);
   EXPECT_EQ(window->timePage()->ui().durationBox->currentIndex(), 3);
   ASSERT_EQ(window->timePage()->Store().size(), std::size_t{kTimeStoreRecords});
-  ASSERT_EQ(window->xyPage()->Store().size(), std::size_t{kXyStoreRecords});
+  ASSERT_EQ(window->xyPage()->Store().size(), std::size_t{kXyCapacity});
   EXPECT_EQ(window->xyPage()->StoreCount(), 0);
   EXPECT_EQ(window->timePage()->StoreCount(), 0);
   EXPECT_EQ(window->timePage()->ChannelMask(), 0);

@@ -77,7 +77,7 @@ TEST(XyExportText, ZeroSlotsByRange) {
 }
 
 TEST(XyExportText, FullRecordingHasHeaderAndEveryPoint) {
-  std::vector<Sample> store(kXyStoreRecords);
+  std::vector<Sample> store(kXyCapacity);
   for (int i = 0; i < kXyCapacity; ++i) {
     store[static_cast<std::size_t>(i)] = Point(3, i % 1024, 4, 1023 - i % 1024);
   }

@@ -46,7 +46,7 @@ class XyPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto held = std::make_unique<LineLink>(box);
-    ASSERT_EQ(held->Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+    ASSERT_EQ(held->Open(BoxPort{"COM2"}), OpenStatus::Ok);
     held->PutLinesAtRest();
     link = held.get();
     window = std::make_unique<MainWindow>(dir.filePath("QUARN610.INI"), std::move(held),
@@ -336,7 +336,9 @@ TEST_F(XyPageTest, FullRecordingStopsWith8190Points) {
   Readings({5, 0, 0, 0, 0, 5});
   Tick();  // idle again: nothing more is stored
   EXPECT_EQ(window->xyPage()->StoreCount(), 8190);
-  EXPECT_EQ(Slot(8191, 2), 0);
+  EXPECT_EQ(Slot(8190, 2), 8190 % 1024);
+  // The store has no record past the last one a recording writes.
+  EXPECT_EQ(window->xyPage()->Store().size(), std::size_t{kXyCapacity});
 
   window->xyPage()->ui().copyButton->click();
   const QString text = QGuiApplication::clipboard()->text();
@@ -346,20 +348,20 @@ TEST_F(XyPageTest, FullRecordingStopsWith8190Points) {
   EXPECT_TRUE(lines[8191].isEmpty());
 }
 
-// Without a port every cycle reads 0: the cursor goes there, and a running
-// recording stores it like any reading.
-TEST_F(XyPageTest, WithoutAPortTheTickReadsZero) {
+// Without a port the cycles read zeros nobody measured: the cursor stays
+// where the box was last seen, and a running recording keeps nothing.
+TEST_F(XyPageTest, WithoutAPortTheCursorStaysAndNothingIsRecorded) {
   window->xyPage()->ui().startButton->click();
   Readings({900, 0, 0, 0, 0, 900});
   Tick();
   link->Close();
   ASSERT_FALSE(window->Link().PortIsOpen());
   Tick();
-  EXPECT_EQ(window->xyPage()->CursorX(), 0.0);
-  EXPECT_EQ(window->xyPage()->CursorY(), 0.0);
-  ASSERT_EQ(window->xyPage()->StoreCount(), 2);
-  EXPECT_EQ(Slot(1, 2), 0);
-  EXPECT_EQ(Slot(1, 7), 0);
+  Tick();
+  EXPECT_EQ(window->xyPage()->CursorX(), 900.0);
+  EXPECT_EQ(window->xyPage()->CursorY(), 900.0);
+  ASSERT_EQ(window->xyPage()->StoreCount(), 1);
+  EXPECT_EQ(Slot(0, 2), 900);
   EXPECT_TRUE(ShowsFreshPicture("xy_no_port"));
 }
 

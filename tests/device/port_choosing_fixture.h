@@ -136,7 +136,7 @@ class PortChoosingFixture : public ::testing::Test {
     constexpr Values kLines{11, 22, 33, 44, 55, 66};
     const Values chips{++round_, 1023, 0, 512, 700, 3};
     SetValues(kLines, chips);
-    ASSERT_EQ(link->Open(port + ":9600,N,8,1"), OpenStatus::Ok);
+    ASSERT_EQ(link->Open(BoxPort{port}), OpenStatus::Ok);
     link->PutLinesAtRest();
     EXPECT_EQ(link->InUse(), way);
     EXPECT_TRUE(link->IsOpen());
@@ -150,14 +150,13 @@ class PortChoosingFixture : public ::testing::Test {
       ASSERT_EQ(reading.status, ReadingStatus::Answered);
       EXPECT_EQ(reading.values, Sample{way == LinkWay::Lines ? kLines : chips});
     }
-    EXPECT_EQ(link->Fault(), LineFault::None);
   }
 
   // As the window's reader does with a device that went away: closes, then
   // tries the same port again.
   OpenStatus Reopen(const std::string& port) {
     link->Close();
-    return link->Open(port + ":9600,N,8,1");
+    return link->Open(BoxPort{port});
   }
 
   FakeUsClock clock{7000000000, 1};

@@ -69,7 +69,7 @@ TEST_F(PortChoosingLinkTest, TheBreakIsReleasedAndSetAgainByTheLinkInUse) {
   Make(true);
   for (const char* port : {"COM2", "COM1"}) {
     SCOPED_TRACE(port);
-    ASSERT_EQ(link->Open(port), OpenStatus::Ok);
+    ASSERT_EQ(link->Open(BoxPort{port}), OpenStatus::Ok);
     ASSERT_TRUE(link->Read().Answered());
     link->ReleaseBreak();
     EXPECT_EQ(link->Read().status, ReadingStatus::Silent) << "the box kept its power";
@@ -110,7 +110,7 @@ TEST_F(PortChoosingLinkTest, AnUnpluggedChipIsLookedForAgainInBitbangModeAndRead
     ftdi.chip.UnplugAfterSteps(150);  // in the middle of the reading's second cycle
     const BoxReading gone = link->Read();
     EXPECT_EQ(gone.status, ReadingStatus::Gone);
-    EXPECT_EQ(link->Fault(), LineFault::Gone);
+    EXPECT_EQ(link->Read().status, ReadingStatus::Gone) << "until it is closed";
     // Neither the chip nor its tty is there: the port is not to be found,
     // and nothing is held.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -145,7 +145,7 @@ TEST_F(PortChoosingLinkTest, ABitbangOpenThatFailsIsReportedAndNotReadLineByLine
   Make(true);
   for (const OpenStatus why : {OpenStatus::PermissionDenied, OpenStatus::Busy}) {
     bus.refusal = why;
-    EXPECT_EQ(link->Open("COM2:9600,N,8,1"), why);
+    EXPECT_EQ(link->Open(BoxPort{"COM2"}), why);
     EXPECT_EQ(link->InUse(), LinkWay::Bitbang);
     EXPECT_FALSE(link->IsOpen());
     EXPECT_FALSE(link->Lines().IsOpen());

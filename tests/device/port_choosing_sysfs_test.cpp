@@ -81,7 +81,7 @@ TEST_F(PortChoosingSysfsTest, WhatSysfsShowsChoosesTheWayOfEachPort) {
   OpenStatus why = OpenStatus::Ok;
   const int held = ttys.Open("COM2", &why);
   ASSERT_GT(held, 0);
-  EXPECT_EQ(link->Open("COM2"), OpenStatus::Busy);
+  EXPECT_EQ(link->Open(BoxPort{"COM2"}), OpenStatus::Busy);
   EXPECT_FALSE(link->IsOpen());
   EXPECT_EQ(ftdi.chip.Transfers(), 0u);
   ttys.Close(held);

@@ -194,9 +194,9 @@ TEST(CarryGuardTest, PortsThatCannotCarryTheBoxDoNotOpen) {
   guard.RefuseNoCts("COM3");
   Port port(guard);
 
-  EXPECT_EQ(port.Open("COM3:9600,N,8,1"), OpenStatus::NoCts);
+  EXPECT_EQ(port.Open(BoxPort{"COM3"}), OpenStatus::NoCts);
   EXPECT_FALSE(port.IsOpen());
-  EXPECT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+  EXPECT_EQ(port.Open(BoxPort{"COM2"}), OpenStatus::Ok);
 
   const struct {
     LineFault fault;
@@ -210,7 +210,7 @@ TEST(CarryGuardTest, PortsThatCannotCarryTheBoxDoNotOpen) {
     BreakRefusingBox refusing(b.fault);
     CarryGuard breakGuard(refusing);
     Port inner(breakGuard);
-    EXPECT_EQ(inner.Open("COM1:9600,N,8,1"), b.status);
+    EXPECT_EQ(inner.Open(BoxPort{"COM1"}), b.status);
     EXPECT_FALSE(inner.IsOpen());
     EXPECT_EQ(refusing.Closes(), 1);  // the device is not left open
   }

@@ -36,13 +36,12 @@ class FtdiSyncLinkTest : public ::testing::Test {
         chip.get(), [this](const std::string&) { return located ? *located : chip->Location(); },
         baud);
   }
-  void Open() { ASSERT_EQ(link->Open("COM2:9600,N,8,1"), OpenStatus::Ok); }
+  void Open() { ASSERT_EQ(link->Open(BoxPort{"COM2"}), OpenStatus::Ok); }
 
   void ExpectReading(const std::array<int, 6>& values) {
     const BoxReading reading = link->Read();
     ASSERT_EQ(reading.status, ReadingStatus::Answered);
     EXPECT_EQ(reading.values, SampleOf(values));
-    EXPECT_EQ(reading.fault, LineFault::None);
   }
   // What the box must never see, whatever the test did.
   void ExpectChipKeptWithinItsLimits() {
@@ -176,7 +175,6 @@ TEST_F(FtdiSyncLinkTest, AShortStallStretchesTheReadingALongOneFailsItAndTheBoxS
   const std::uint32_t start = TimeGetTime();
   const BoxReading failed = link->Read();
   EXPECT_EQ(failed.status, ReadingStatus::LineFailed);
-  EXPECT_EQ(failed.fault, LineFault::Failed);
   EXPECT_EQ(failed.values, Sample{});
   EXPECT_LT(TimeGetTime() - start, 2000u) << "gave up only after the stall";
 
@@ -197,7 +195,6 @@ TEST_F(FtdiSyncLinkTest, AnUnpluggedChipIsGoneUntilItIsBackAndIsFoundAgainBySeri
   chip->UnplugAfterSteps(150);  // in the middle of the second cycle
   const BoxReading gone = link->Read();
   EXPECT_EQ(gone.status, ReadingStatus::Gone);
-  EXPECT_EQ(gone.fault, LineFault::Gone);
   EXPECT_EQ(gone.values, Sample{});
   const std::uint64_t transfers = chip->Transfers();
   EXPECT_EQ(link->Read().status, ReadingStatus::Gone);
@@ -205,7 +202,7 @@ TEST_F(FtdiSyncLinkTest, AnUnpluggedChipIsGoneUntilItIsBackAndIsFoundAgainBySeri
   EXPECT_TRUE(link->IsOpen());
 
   link->Close();
-  EXPECT_EQ(link->Open("COM2"), OpenStatus::NotFound);
+  EXPECT_EQ(link->Open(BoxPort{"COM2"}), OpenStatus::NotFound);
   EXPECT_FALSE(link->IsOpen());
 
   // Back at another address, and its tty not (yet) to be found: the serial
@@ -217,20 +214,20 @@ TEST_F(FtdiSyncLinkTest, AnUnpluggedChipIsGoneUntilItIsBackAndIsFoundAgainBySeri
   ExpectReading(kValueSets[3]);
   link->Close();
   // A port the link never opened is not looked for by serial number.
-  EXPECT_EQ(link->Open("COM3"), OpenStatus::NotFound);
+  EXPECT_EQ(link->Open(BoxPort{"COM3"}), OpenStatus::NotFound);
 }
 
 TEST_F(FtdiSyncLinkTest, ChipsWithoutDtrAndDsrAreRefusedWithoutBeingTouched) {
   for (const FtdiChip kind : {FtdiChip::Ft230X, FtdiChip::OtherX, FtdiChip::Ft232AmBm}) {
     SCOPED_TRACE(FactsOf(kind).name);
     Make({.chip = kind});
-    EXPECT_EQ(link->Open("COM2"), OpenStatus::NotSerial);
+    EXPECT_EQ(link->Open(BoxPort{"COM2"}), OpenStatus::NotSerial);
     EXPECT_FALSE(link->IsOpen());
     EXPECT_FALSE(link->WhyRefused().empty());
     EXPECT_EQ(chip->Transfers(), 0u);
   }
   Make({.chip = FtdiChip::Ft230X});
-  link->Open("COM2");
+  link->Open(BoxPort{"COM2"});
   EXPECT_NE(link->WhyRefused().find("FT230X"), std::string::npos) << link->WhyRefused();
 }
 
@@ -307,18 +304,18 @@ TEST_F(FtdiSyncLinkTest, LibFtdiFailuresGiveTheLinksAnswers) {
   for (const OpenStatus why :
        {OpenStatus::NotFound, OpenStatus::PermissionDenied, OpenStatus::Busy}) {
     port.openStatus = why;
-    EXPECT_EQ(failing.Open("COM2"), why);
+    EXPECT_EQ(failing.Open(BoxPort{"COM2"}), why);
     EXPECT_FALSE(failing.IsOpen());
   }
   port.openStatus = OpenStatus::Ok;
 
   // Entering the mode fails: nothing stays open.
   port.writesLeft = 0;
-  EXPECT_EQ(failing.Open("COM2"), OpenStatus::Failed);
+  EXPECT_EQ(failing.Open(BoxPort{"COM2"}), OpenStatus::Failed);
   EXPECT_FALSE(failing.IsOpen());
   port.writesLeft = 0;
   port.fault = LineFault::Gone;
-  EXPECT_EQ(failing.Open("COM2"), OpenStatus::NotFound);
+  EXPECT_EQ(failing.Open(BoxPort{"COM2"}), OpenStatus::NotFound);
 
   const struct {
     const char* name;
@@ -335,11 +332,10 @@ TEST_F(FtdiSyncLinkTest, LibFtdiFailuresGiveTheLinksAnswers) {
     port.writesLeft = -1;
     port.readsLeft = -1;
     port.fault = c.fault;
-    ASSERT_EQ(failing.Open("COM2"), OpenStatus::Ok);
+    ASSERT_EQ(failing.Open(BoxPort{"COM2"}), OpenStatus::Ok);
     (c.writes ? port.writesLeft : port.readsLeft) = 1;
     const BoxReading reading = failing.Read();
     EXPECT_EQ(reading.status, c.status);
-    EXPECT_EQ(reading.fault, c.fault);
     EXPECT_EQ(reading.values, Sample{});
     failing.Close();
   }
@@ -347,7 +343,7 @@ TEST_F(FtdiSyncLinkTest, LibFtdiFailuresGiveTheLinksAnswers) {
 
 TEST_F(FtdiSyncLinkTest, ABuildWithoutLibFtdiSaysSo) {
   FtdiSyncLink none(nullptr, [](const std::string&) { return FtdiLocation{}; });
-  EXPECT_EQ(none.Open("COM2"), OpenStatus::Failed);
+  EXPECT_EQ(none.Open(BoxPort{"COM2"}), OpenStatus::Failed);
   EXPECT_NE(none.WhyRefused().find("libftdi"), std::string::npos);
   EXPECT_EQ(none.Read().status, ReadingStatus::NoPort);
   EXPECT_EQ(MakeLibFtdiPort() != nullptr, HaveLibFtdi());

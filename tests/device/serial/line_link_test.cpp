@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ namespace {
 using Calls = std::vector<std::string>;
 
 constexpr std::size_t kReadingCalls = 287;
-const std::string kCom2 = "COM2:9600,N,8,1";
+const BoxPort kCom2{"COM2"};
 
 class LineLinkTest : public ::testing::Test {
  protected:
@@ -35,7 +36,6 @@ TEST_F(LineLinkTest, AReadingIsTheReadSequenceAndItsVerdict) {
   const BoxReading reading = link.Read();
   EXPECT_EQ(reading.status, ReadingStatus::Answered);
   EXPECT_EQ(reading.values, (Sample{{1023, 1023, 1023, 1023, 1023, 1023}}));
-  EXPECT_EQ(reading.fault, LineFault::None);
   ASSERT_EQ(driver.calls.size(), kReadingCalls);
   EXPECT_EQ(Calls(driver.calls.begin(), driver.calls.begin() + 4),
             (Calls{"rts(7,0)", "dtr(7,1)", "status(7)", "dtr(7,0)"}));
@@ -53,20 +53,19 @@ TEST_F(LineLinkTest, TheVerdictIsDecidedOnceFromTheFaultsAndTheTally) {
     LineFault fault;  // of the failing status reads
     bool unplug;
     ReadingStatus verdict;
-    LineFault kept;
   } cases[] = {
-      {"answers", ready, ready, LineFault::Failed, false, ReadingStatus::Answered, LineFault::None},
+      {"answers", ready, ready, LineFault::Failed, false, ReadingStatus::Answered},
       {"never ready", ready, [](int) { return kStatusCts; }, LineFault::Failed, false,
-       ReadingStatus::Silent, LineFault::None},
-      {"pulled out", ready, ready, LineFault::Failed, true, ReadingStatus::Gone, LineFault::Gone},
+       ReadingStatus::Silent},
+      {"pulled out", ready, ready, LineFault::Failed, true, ReadingStatus::Gone},
       {"status lost after it was read", ready, [](int) { return std::nullopt; }, LineFault::Failed,
-       false, ReadingStatus::Gone, LineFault::Failed},
+       false, ReadingStatus::Gone},
       {"no modem lines from the start", [](int) { return std::nullopt; },
-       [](int) { return std::nullopt; }, LineFault::NoModemLines, false, ReadingStatus::LineFailed,
-       LineFault::NoModemLines},
+       [](int) { return std::nullopt; }, LineFault::NoModemLines, false,
+       ReadingStatus::NoModemLines},
       {"one status read failed", ready,
        [](int n) { return n == 40 ? std::nullopt : std::optional<unsigned>(kStatusDsr); },
-       LineFault::Failed, false, ReadingStatus::LineFailed, LineFault::Failed},
+       LineFault::Failed, false, ReadingStatus::LineFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,8 +80,9 @@ TEST_F(LineLinkTest, TheVerdictIsDecidedOnceFromTheFaultsAndTheTally) {
     driver.unplugged = c.unplug;
     const BoxReading reading = link.Read();
     EXPECT_EQ(reading.status, c.verdict);
-    EXPECT_EQ(reading.fault, c.kept);
-    EXPECT_EQ(link.Fault(), c.kept);
+    if (c.verdict != ReadingStatus::Answered) {
+      EXPECT_EQ(link.Read().status, c.verdict) << "nor the next";
+    }
     if (!reading.Answered()) {
       EXPECT_EQ(reading.values, Sample{});
     }
@@ -97,20 +97,20 @@ TEST_F(LineLinkTest, WithoutAPortTheCyclesStillRunAndReadNothing) {
   EXPECT_EQ(driver.calls.front(), "rts(0,0)");
 }
 
-// A line call that fails after the reading still counts: the fault since
-// the open is the link's.
-TEST_F(LineLinkTest, AFaultAfterTheReadingIsKeptUntilTheNextOpen) {
+// A line call that fails between readings still counts: the next reading's
+// verdict tells it, until the next open.
+TEST_F(LineLinkTest, AFaultBetweenReadingsDecidesTheNextUntilTheNextOpen) {
+  driver.status = [](int) { return kStatusDsr | kStatusCts; };
   ASSERT_EQ(link.Open(kCom2), OpenStatus::Ok);
   ASSERT_TRUE(link.Read().Answered());
   driver.unplugged = true;
-  link.ReleaseBreak();
-  EXPECT_EQ(link.Fault(), LineFault::Gone);
+  link.PutLinesAtRest();
   driver.unplugged = false;
+  EXPECT_EQ(link.Read().status, ReadingStatus::Gone);
   link.Close();
-  EXPECT_EQ(link.Fault(), LineFault::Gone);
   driver.openHandle = 8;
   ASSERT_EQ(link.Open(kCom2), OpenStatus::Ok);
-  EXPECT_EQ(link.Fault(), LineFault::None);
+  EXPECT_TRUE(link.Read().Answered());
 }
 
 TEST_F(LineLinkTest, RestAndReleaseAreTheirLineCalls) {
@@ -129,22 +129,16 @@ TEST_F(LineLinkTest, RefusedSettingsKeepTheDeviceHeld) {
   EXPECT_TRUE(link.IsOpen());
 }
 
-// The settle time belongs to the whole device name: COM14 is not COM1.
-TEST_F(LineLinkTest, EachDeviceHasItsOwnSettleTime) {
-  link.SetSettleUs("COM14", 3000);
-  const struct {
-    const char* settings;
-    std::uint32_t settleUs;
-  } before[] = {{"COM14:9600,N,8,1", 3000}, {"COM1:9600,N,8,1", 0}, {"COM2:9600,N,8,1", 0}};
-  for (const auto& c : before) {
-    ASSERT_EQ(link.Open(c.settings), OpenStatus::Ok);
-    EXPECT_EQ(link.port().SettleUs(), c.settleUs) << c.settings;
+// The settle time comes with the port, open by open.
+TEST_F(LineLinkTest, EachOpenTakesItsPortsSettleTime) {
+  const BoxPort ports[] = {
+      {.name = "COM14", .settleUs = 3000}, {.name = "COM1"}, {.name = "COM1", .settleUs = 500}};
+  for (const BoxPort& port : ports) {
+    driver.Clear();
+    ASSERT_EQ(link.Open(port), OpenStatus::Ok);
+    EXPECT_EQ(link.port().SettleUs(), port.settleUs) << port.name;
+    EXPECT_EQ(std::count(driver.calls.begin(), driver.calls.end(), "open(" + port.name + ")"), 1);
   }
-  link.SetSettleUs("COM1", 500);
-  ASSERT_EQ(link.Open("COM14:9600,N,8,1"), OpenStatus::Ok);
-  EXPECT_EQ(link.port().SettleUs(), 3000u);
-  ASSERT_EQ(link.Open("COM1:9600,N,8,1"), OpenStatus::Ok);
-  EXPECT_EQ(link.port().SettleUs(), 500u);
   link.Close();
   EXPECT_EQ(link.port().SettleUs(), 0u);
 }
@@ -162,7 +156,6 @@ TEST(LineLinkReadyTest, DsrSeenOnlyBetweenTheWaitsIsNoAnswer) {
   ASSERT_EQ(link.Open(kCom2), OpenStatus::Ok);
   const BoxReading reading = link.Read();
   EXPECT_EQ(reading.status, ReadingStatus::Silent);
-  EXPECT_EQ(reading.fault, LineFault::None);
 
   box.SetConversionMs(2);  // ready within the wait
   EXPECT_EQ(link.Read().status, ReadingStatus::Answered);

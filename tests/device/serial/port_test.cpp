@@ -22,7 +22,7 @@ class PortTest : public ::testing::Test {
 TEST_F(PortTest, NoPortIsHeldAtStartAndAfterClose) {
   EXPECT_FALSE(port.IsOpen());
   EXPECT_EQ(port.Handle(), 0);
-  ASSERT_EQ(port.Open("COM1:9600,N,8,1"), OpenStatus::Ok);
+  ASSERT_EQ(port.Open(BoxPort{"COM1"}), OpenStatus::Ok);
   EXPECT_EQ(port.Handle(), 7);
   port.Close();
   EXPECT_FALSE(port.IsOpen());
@@ -34,14 +34,14 @@ TEST_F(PortTest, NoPortIsHeldAtStartAndAfterClose) {
 TEST_F(PortTest, TheDeviceHeldIsClosedWithThePort) {
   {
     Port held(driver);
-    ASSERT_EQ(held.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+    ASSERT_EQ(held.Open(BoxPort{"COM2"}), OpenStatus::Ok);
     driver.Clear();
   }
   EXPECT_EQ(driver.calls, Calls{"close(7)"});
 }
 
 TEST_F(PortTest, SuccessfulOpenConfiguresAndLeavesTheLinesAtRestAfter100Ms) {
-  EXPECT_EQ(port.Open("COM1:9600,N,8,1"), OpenStatus::Ok);
+  EXPECT_EQ(port.Open(BoxPort{"COM1"}), OpenStatus::Ok);
   EXPECT_TRUE(port.IsOpen());
   EXPECT_EQ(port.LastOpenStatus(), OpenStatus::Ok);
   EXPECT_EQ(driver.calls, (Calls{"open(COM1)", "configure(7)", "timeouts(7)", "break(7,1)",
@@ -55,14 +55,12 @@ TEST_F(PortTest, SuccessfulOpenConfiguresAndLeavesTheLinesAtRestAfter100Ms) {
   EXPECT_EQ(driver.lastSettings.stopBits, 1);
 }
 
-TEST_F(PortTest, DeviceNameEndsAtTheColonOrAfterFourCharacters) {
-  port.Open("COM3:9600,N,8,1");
-  port.Open("COM2");
-  port.Open("COM14:19200,E,7,2");
+TEST_F(PortTest, ThePortsNameAndLineSettingsGoToTheDriver) {
+  port.Open(BoxPort{"COM3"});
+  port.Open(BoxPort{.name = "COM14", .line = {19200, 'E', 7, 2}});
   EXPECT_EQ(driver.calls[0], "open(COM3)");
-  EXPECT_EQ(driver.calls[7], "open(COM2)");
-  EXPECT_EQ(driver.calls[14], "open(COM14)");
-  EXPECT_EQ(driver.lastSettings.baud, 19200);
+  EXPECT_EQ(driver.calls[7], "open(COM14)");
+  EXPECT_EQ(driver.lastSettings, (LineSettings{19200, 'E', 7, 2}));
 }
 
 TEST_F(PortTest, MissingDeviceHoldsNoPortAndKeepsTheReason) {
@@ -71,7 +69,7 @@ TEST_F(PortTest, MissingDeviceHoldsNoPortAndKeepsTheReason) {
     driver.Clear();
     driver.openHandle = 0;
     driver.openWhy = why;
-    EXPECT_EQ(port.Open("COM2:9600,N,8,1"), why);
+    EXPECT_EQ(port.Open(BoxPort{"COM2"}), why);
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(port.LastOpenStatus(), why);
     EXPECT_EQ(driver.calls, Calls{"open(COM2)"});
@@ -81,23 +79,23 @@ TEST_F(PortTest, MissingDeviceHoldsNoPortAndKeepsTheReason) {
 TEST_F(PortTest, NegativeHandleIsAFailure) {
   driver.openHandle = -1;
   driver.openWhy = OpenStatus::Ok;  // a driver that forgot the reason
-  EXPECT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::Failed);
+  EXPECT_EQ(port.Open(BoxPort{"COM2"}), OpenStatus::Failed);
   EXPECT_FALSE(port.IsOpen());
 }
 
 TEST_F(PortTest, HeldPortIsReleasedBeforeTheNextOpenAlsoWhenThatOpenFails) {
-  ASSERT_EQ(port.Open("COM1:9600,N,8,1"), OpenStatus::Ok);
+  ASSERT_EQ(port.Open(BoxPort{"COM1"}), OpenStatus::Ok);
   driver.Clear();
   driver.openHandle = 0;
   driver.openWhy = OpenStatus::NotFound;
-  EXPECT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::NotFound);
+  EXPECT_EQ(port.Open(BoxPort{"COM2"}), OpenStatus::NotFound);
   EXPECT_EQ(driver.calls, (Calls{"close(7)", "open(COM2)"}));
   EXPECT_FALSE(port.IsOpen());
 
   driver.Clear();
   driver.openHandle = 9;
   driver.openWhy = OpenStatus::Ok;
-  EXPECT_EQ(port.Open("COM3:9600,N,8,1"), OpenStatus::Ok);
+  EXPECT_EQ(port.Open(BoxPort{"COM3"}), OpenStatus::Ok);
   EXPECT_EQ(port.Handle(), 9);
   EXPECT_EQ(driver.calls.front(), "open(COM3)");  // nothing left to close
 }
@@ -114,7 +112,7 @@ TEST_P(PortRefusalTest, RefusedSetupKeepsThePortHeldWithoutBreakOrPause) {
   driver.configureOk = GetParam().configureOk;
   driver.timeoutsOk = GetParam().timeoutsOk;
   const std::uint32_t before = clock.Peek();
-  EXPECT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::SettingsRefused);
+  EXPECT_EQ(port.Open(BoxPort{"COM2"}), OpenStatus::SettingsRefused);
   EXPECT_TRUE(port.IsOpen());
   EXPECT_EQ(port.Handle(), 7);
   EXPECT_EQ(driver.calls, GetParam().calls);
@@ -131,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{true, false, {"open(COM2)", "configure(7)", "timeouts(7)"}}));
 
 TEST_F(PortTest, EveryLineOperationIsOneDriverCallNothingCached) {
-  ASSERT_EQ(port.Open("COM1:9600,N,8,1"), OpenStatus::Ok);
+  ASSERT_EQ(port.Open(BoxPort{"COM1"}), OpenStatus::Ok);
   driver.Clear();
   port.SetRts(true);
   port.SetRts(true);
@@ -146,7 +144,7 @@ TEST_F(PortTest, EveryLineOperationIsOneDriverCallNothingCached) {
 }
 
 TEST_F(PortTest, StatusBitsGiveCtsAndDsr) {
-  ASSERT_EQ(port.Open("COM1:9600,N,8,1"), OpenStatus::Ok);
+  ASSERT_EQ(port.Open(BoxPort{"COM1"}), OpenStatus::Ok);
   for (unsigned bits : {0u, kStatusCts, kStatusDsr, kStatusCts | kStatusDsr, 0xFFu & ~0x30u}) {
     driver.status = [bits](int) { return bits; };
     EXPECT_EQ(port.ReadCts(), (bits & kStatusCts) ? 1 : 0) << bits;
@@ -172,7 +170,7 @@ TEST_F(PortTest, TheFirstFailedLineCallSinceTheOpenIsKept) {
 
   // The third status query fails, later ones work again: the fault stays.
   driver.status = [](int n) { return n == 2 ? std::nullopt : std::optional<unsigned>(0u); };
-  ASSERT_EQ(port.Open("COM1:9600,N,8,1"), OpenStatus::Ok);
+  ASSERT_EQ(port.Open(BoxPort{"COM1"}), OpenStatus::Ok);
   EXPECT_EQ(port.Fault(), LineFault::None);
   port.ReadCts();
   port.ReadDsr();
@@ -185,12 +183,12 @@ TEST_F(PortTest, TheFirstFailedLineCallSinceTheOpenIsKept) {
   // The next open starts clean, also when it fails.
   driver.openHandle = 0;
   driver.openWhy = OpenStatus::NotFound;
-  EXPECT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::NotFound);
+  EXPECT_EQ(port.Open(BoxPort{"COM2"}), OpenStatus::NotFound);
   EXPECT_EQ(port.Fault(), LineFault::None);
 }
 
 TEST_F(PortTest, TallyCountsStatusReadsAndReadyBoxesUntilTaken) {
-  ASSERT_EQ(port.Open("COM1:9600,N,8,1"), OpenStatus::Ok);
+  ASSERT_EQ(port.Open(BoxPort{"COM1"}), OpenStatus::Ok);
   port.TakeStatusTally();
   // Readable with DSR on, readable with DSR off, unreadable; CTS reads count
   // as reads but never as ready.
@@ -214,58 +212,15 @@ TEST_F(PortTest, TallyCountsStatusReadsAndReadyBoxesUntilTaken) {
 }
 
 TEST_F(PortTest, AVanishedDeviceIsTheFaultUntilTheNextOpen) {
-  ASSERT_EQ(port.Open("COM1:9600,N,8,1"), OpenStatus::Ok);
+  ASSERT_EQ(port.Open(BoxPort{"COM1"}), OpenStatus::Ok);
   driver.unplugged = true;
   EXPECT_EQ(port.Fault(), LineFault::None);  // nobody has noticed yet
   port.SetRts(true);
   EXPECT_EQ(port.Fault(), LineFault::Gone);
   EXPECT_EQ(port.ReadDsr(), 1);  // unreadable: no wait for a box that is not there
   port.Close();
-  EXPECT_EQ(port.Open("COM1:9600,N,8,1"), OpenStatus::NotFound);
+  EXPECT_EQ(port.Open(BoxPort{"COM1"}), OpenStatus::NotFound);
   EXPECT_EQ(port.Fault(), LineFault::None);
-}
-
-struct SettingsCase {
-  const char* text;
-  std::optional<int> baud;
-  std::optional<char> parity;
-  std::optional<int> dataBits;
-  std::optional<int> stopBits;
-};
-
-TEST(DeviceNameTest, EndsAtTheColonOrAfterFourCharacters) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"COM2:9600,N,8,1", "COM2"},
-      {"COM14:9600,N,8,1", "COM14"},
-      {"COM2", "COM2"},
-      {"COM14", "COM1"},
-      {"", ""},
-      {":9600", ""},
-  };
-  for (const auto& [text, name] : cases) EXPECT_EQ(DeviceName(text), name) << text;
-}
-
-TEST(ParseLineSettingsTest, FieldsAfterTheDeviceName) {
-  const SettingsCase cases[] = {
-      {"COM1:9600,N,8,1", 9600, 'N', 8, 1},
-      {"COM2:19200,e,7,2", 19200, 'E', 7, 2},
-      {"COM3: 4800 , O , 5 , 1 ", 4800, 'O', 5, 1},
-      {"COM1:9600", 9600, {}, {}, {}},
-      {"COM1", {}, {}, {}, {}},
-      {"", {}, {}, {}, {}},
-      {"COM1:fast,X,9,3", {}, {}, {}, {}},
-      {"COM1:-9600,NN,8x,1.5", {}, {}, {}, {}},
-      {"COM1:9600,N,8,1,extra", 9600, 'N', 8, 1},
-      {"COM14:19200,E,7,2", 19200, 'E', 7, 2},
-      {"COM19600,N,8,1", 9600, 'N', 8, 1},  // no colon: four characters of name
-  };
-  for (const auto& c : cases) {
-    const LineSettings s = ParseLineSettings(c.text);
-    EXPECT_EQ(s.baud, c.baud) << c.text;
-    EXPECT_EQ(s.parity, c.parity) << c.text;
-    EXPECT_EQ(s.dataBits, c.dataBits) << c.text;
-    EXPECT_EQ(s.stopBits, c.stopBits) << c.text;
-  }
 }
 
 class TimingTest : public ::testing::Test {

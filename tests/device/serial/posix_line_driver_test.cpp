@@ -88,7 +88,7 @@ TEST_F(PosixLineDriverTest, OpensATerminalAndConfiguresIt) {
   const int handle = driver.Open("COM2", &why);
   ASSERT_GT(handle, 0);
   EXPECT_EQ(why, OpenStatus::Ok);
-  EXPECT_TRUE(driver.Configure(handle, ParseLineSettings("COM2:9600,N,8,1")));
+  EXPECT_TRUE(driver.Configure(handle, kBoxLineSettings));
   EXPECT_TRUE(driver.SetTimeouts(handle));
   termios tio{};
   ASSERT_EQ(tcgetattr(handle, &tio), 0);
@@ -203,7 +203,7 @@ TEST_F(PosixLineDriverTest, LineOperationsWithoutModemLinesFollowTheDecision) {
   FakeClock clock{0, 1};
   const ScopedClock clockInUse(&clock);
   Port port(driver);
-  ASSERT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::Ok);  // break works on a pseudo-terminal
+  ASSERT_EQ(port.Open(BoxPort{"COM2"}), OpenStatus::Ok);  // break works on a pseudo-terminal
   const int handle = port.Handle();
   EXPECT_FALSE(driver.SetRts(handle, true));
   EXPECT_FALSE(driver.SetDtr(handle, true));
@@ -222,7 +222,7 @@ TEST_F(PosixLineDriverTest, FailedLineCallsSayWhy) {
   FakeClock clock{0, 1};
   const ScopedClock clockInUse(&clock);
   Port port(driver);
-  ASSERT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+  ASSERT_EQ(port.Open(BoxPort{"COM2"}), OpenStatus::Ok);
   const int handle = port.Handle();
   // The rest state after the break already wanted DTR.
   EXPECT_EQ(port.Fault(), LineFault::NoModemLines);

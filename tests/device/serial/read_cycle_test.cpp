@@ -15,7 +15,7 @@ using Calls = std::vector<std::string>;
 class ReadCycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(port.Open("COM1:9600,N,8,1"), OpenStatus::Ok);
+    ASSERT_EQ(port.Open(BoxPort{"COM1"}), OpenStatus::Ok);
     clock.Set(5000);
     driver.Clear();
   }
@@ -155,7 +155,7 @@ TEST(SettleTest, EveryStatusReadAfterALineChangeWaitsAndNoOtherCallDoes) {
   UsStamps stamps(driver, clock);
   Port port(stamps);
 
-  ASSERT_EQ(port.Open("COM1:9600,N,8,1", 500), OpenStatus::Ok);
+  ASSERT_EQ(port.Open(BoxPort{.name = "COM1", .settleUs = 500}), OpenStatus::Ok);
   EXPECT_EQ(port.SettleUs(), 500u);
   const auto read = [&] {
     driver.Clear();
@@ -175,7 +175,7 @@ TEST(SettleTest, EveryStatusReadAfterALineChangeWaitsAndNoOtherCallDoes) {
   EXPECT_EQ(waits, 7 * 11);  // ten CTS samples and the first DSR poll of each cycle
 
   // Without a settle time the calls are the same and nothing waits.
-  ASSERT_EQ(port.Open("COM1:9600,N,8,1"), OpenStatus::Ok);
+  ASSERT_EQ(port.Open(BoxPort{"COM1"}), OpenStatus::Ok);
   EXPECT_EQ(port.SettleUs(), 0u);
   read();
   EXPECT_EQ(driver.calls, settledCalls);

@@ -147,14 +147,14 @@ class EmulatedPortTest : public ::testing::Test {
 };
 
 TEST_F(EmulatedPortTest, FullReadingGivesTheServedValues) {
-  ASSERT_EQ(serial_.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+  ASSERT_EQ(serial_.Open(BoxPort{"COM2"}), OpenStatus::Ok);
   for (int round = 0; round < 2; ++round) {
     EXPECT_EQ(ReadSequence(serial_), served_) << "round " << round;
   }
 }
 
 TEST_F(EmulatedPortTest, BreakIsHeldAfterOpenAndPowersTheBox) {
-  ASSERT_EQ(serial_.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+  ASSERT_EQ(serial_.Open(BoxPort{"COM2"}), OpenStatus::Ok);
   // The box is ready only while the break powers it.
   EXPECT_EQ(serial_.ReadDsr(), 1);
 
@@ -169,7 +169,7 @@ TEST_F(EmulatedPortTest, BreakIsHeldAfterOpenAndPowersTheBox) {
 }
 
 TEST_F(EmulatedPortTest, ConfigurationReachesThePort) {
-  ASSERT_EQ(serial_.Open("COM2:19200,E,7,2"), OpenStatus::Ok);
+  ASSERT_EQ(serial_.Open(BoxPort{.name = "COM2", .line = {19200, 'E', 7, 2}}), OpenStatus::Ok);
   // Windows keeps a held port to itself; Wine lets a second handle look.
   const std::string path = driver_.DevicePath("COM2");
   HANDLE second = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -192,7 +192,7 @@ TEST_F(EmulatedPortTest, ConfigurationReachesThePort) {
 }
 
 TEST_F(EmulatedPortTest, UnpluggedDeviceMakesTheLineCallsFail) {
-  ASSERT_EQ(serial_.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+  ASSERT_EQ(serial_.Open(BoxPort{"COM2"}), OpenStatus::Ok);
   const int handle = serial_.Handle();
   ASSERT_TRUE(Unplug());
 
@@ -212,13 +212,13 @@ TEST_F(EmulatedPortTest, UnpluggedDeviceMakesTheLineCallsFail) {
   ASSERT_TRUE(Plug());
   EXPECT_FALSE(driver_.ModemStatus(handle, &bits));
   EXPECT_EQ(driver_.LastFault(), LineFault::Gone);
-  ASSERT_EQ(serial_.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+  ASSERT_EQ(serial_.Open(BoxPort{"COM2"}), OpenStatus::Ok);
   EXPECT_EQ(ReadSequence(serial_), served_);
 }
 
 TEST_F(EmulatedPortTest, UnpluggedDeviceIsNotFound) {
   ASSERT_TRUE(Unplug());
-  EXPECT_EQ(serial_.Open("COM2:9600,N,8,1"), OpenStatus::NotFound);
+  EXPECT_EQ(serial_.Open(BoxPort{"COM2"}), OpenStatus::NotFound);
   EXPECT_FALSE(serial_.IsOpen());
 }
 
@@ -226,7 +226,7 @@ TEST_F(EmulatedPortTest, PlainFileIsNotASerialPort) {
   const std::string plain = Env("QUARN_PLAIN_FILE_COM");
   if (plain.empty()) GTEST_SKIP() << "no port leading to a plain file";
   ASSERT_TRUE(driver_.MapPort("COM3", plain));
-  EXPECT_EQ(serial_.Open("COM3:9600,N,8,1"), OpenStatus::NotSerial);
+  EXPECT_EQ(serial_.Open(BoxPort{"COM3"}), OpenStatus::NotSerial);
   EXPECT_FALSE(serial_.IsOpen());
 }
 

@@ -20,7 +20,7 @@ constexpr std::array<int, 6> kConstant{100, 1023, 0, 512, 1, 777};
 
 class SimulatedBoxTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::Ok); }
+  void SetUp() override { ASSERT_EQ(port.Open(BoxPort{"COM2"}), OpenStatus::Ok); }
 
   FakeClock clock{123456, 1};
   ScopedClock clockInUse{&clock};
@@ -95,10 +95,10 @@ TEST_F(SimulatedBoxTest, PortsAreExclusiveAndMissingOnesFailToOpen) {
   EXPECT_EQ(box.Open("COM4", &why), 0);
   EXPECT_EQ(why, OpenStatus::NotFound);
   box.SetMissing("COM3", true);
-  EXPECT_EQ(port.Open("COM3:9600,N,8,1"), OpenStatus::NotFound);
-  EXPECT_EQ(port.Open("COM1:9600,N,8,1"), OpenStatus::Ok);
+  EXPECT_EQ(port.Open(BoxPort{"COM3"}), OpenStatus::NotFound);
+  EXPECT_EQ(port.Open(BoxPort{"COM1"}), OpenStatus::Ok);
   // COM2 was released by that open and can be taken again.
-  EXPECT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+  EXPECT_EQ(port.Open(BoxPort{"COM2"}), OpenStatus::Ok);
 }
 
 TEST_F(SimulatedBoxTest, PulledOutWhileOpenItsHandleStaysDeadUntilClosed) {
@@ -118,7 +118,7 @@ TEST_F(SimulatedBoxTest, PulledOutWhileOpenItsHandleStaysDeadUntilClosed) {
   EXPECT_FALSE(box.SetRts(handle, false));
   EXPECT_EQ(box.LastFault(), LineFault::Gone);
   port.Close();
-  ASSERT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+  ASSERT_EQ(port.Open(BoxPort{"COM2"}), OpenStatus::Ok);
   EXPECT_NE(port.Handle(), handle);
   EXPECT_EQ(ReadSequence(port)[6], kConstant[5]);
   EXPECT_EQ(port.Fault(), LineFault::None);
@@ -167,7 +167,7 @@ TEST_F(CachedStatusTest, AStatusReadGivesTheLastReportUntilTheNextOneIsDue) {
 }
 
 TEST_F(CachedStatusTest, ReadingsAreWrongWithoutASettleAndExactWithOne) {
-  ASSERT_EQ(port.Open("COM2:9600,N,8,1"), OpenStatus::Ok);
+  ASSERT_EQ(port.Open(BoxPort{"COM2"}), OpenStatus::Ok);
   clock.SetStep(1);  // every look at the clock takes a microsecond
   const auto exact = [](const std::array<int, 7>& r) {
     return std::equal(r.begin() + 1, r.end(), kConstant.begin());
@@ -176,7 +176,7 @@ TEST_F(CachedStatusTest, ReadingsAreWrongWithoutASettleAndExactWithOne) {
   EXPECT_FALSE(exact(ReadSequence(port)));
 
   for (const std::uint32_t settle : {DefaultSettleUs(SimulatedAdapter(1000)), 1000u}) {
-    ASSERT_EQ(port.Open("COM2:9600,N,8,1", settle), OpenStatus::Ok);
+    ASSERT_EQ(port.Open(BoxPort{.name = "COM2", .settleUs = settle}), OpenStatus::Ok);
     const std::uint64_t before = box.CallCount();
     EXPECT_TRUE(exact(ReadSequence(port))) << settle;
     EXPECT_TRUE(exact(ReadSequence(port))) << settle;

@@ -1,9 +1,8 @@
-#include "app/window/settings.h"
+#include "app/settings/ini_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -259,21 +258,9 @@ bool ParseDecimalInt(const QByteArray& text, int* value) {
   return true;
 }
 
-int RefreshIntervalMs(int setting) {
-  // The original platform's timers never ran faster than 10 ms either.
-  constexpr int kFloorMs = 10;
-  if (setting <= 0) return 0;
-  return std::max(setting, kFloorMs);
-}
+IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
-Settings::Settings(QString path) : path_(path.isEmpty() ? DefaultPath() : std::move(path)) {}
-
-QString Settings::DefaultPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         QStringLiteral("/quarn610/QUARN610.INI");
-}
-
-int Settings::ReadInt(const QString& key, int defaultValue) const {
+int IniFile::ReadInt(const QString& key, int defaultValue) const {
   int value = 0;
   const auto ini = ReadIni(path_);
   if (!ini || !ParseDecimalInt(IniValue(*ini, kSettingsSection.toUtf8(), key.toUtf8()), &value))
@@ -281,13 +268,13 @@ int Settings::ReadInt(const QString& key, int defaultValue) const {
   return value;
 }
 
-QString Settings::ReadString(const QString& key) const {
+QString IniFile::ReadString(const QString& key) const {
   const auto ini = ReadIni(path_);
   if (!ini) return QString();
   return QString::fromUtf8(IniValue(*ini, kSettingsSection.toUtf8(), key.toUtf8()));
 }
 
-bool Settings::WriteString(const QString& key, const QString& value) {
+bool IniFile::WriteString(const QString& key, const QString& value) {
   QByteArray old;
   IniFormat format;
   const std::optional<OriginalFile> original = OriginalOf(path_);

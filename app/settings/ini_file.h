@@ -5,18 +5,16 @@
 
 namespace quarn {
 
-// The settings file "QUARN610.INI", section "Quarn610". Reading never fails:
+// The settings file "QUARN610.INI", section "Quarn610", key by key as text
+// (Settings reads and writes each key the program knows). Reading never fails:
 // a missing file, key or unreadable value gives the default. Files in UTF-16
 // (with or without a byte order mark) and with CR-only line ends are
 // understood. Writing keeps every other line of the file, its encoding and
 // line ends, and its owner, group and mode (on Windows its attributes), and
 // replaces it atomically; a file it cannot read back as it is stays untouched.
-class Settings {
+class IniFile {
  public:
-  explicit Settings(QString path);
-
-  // $XDG_CONFIG_HOME/quarn610/QUARN610.INI (~/.config/... when unset).
-  static QString DefaultPath();
+  explicit IniFile(QString path);
 
   const QString& Path() const { return path_; }
   // A value without a leading decimal integer counts as missing; one beyond
@@ -33,9 +31,6 @@ class Settings {
 };
 
 inline const QString kSettingsSection = QStringLiteral("Quarn610");
-// The window's language, "de" or "en"; anything else leaves the choice to
-// the desktop. The window only reads it.
-inline const QString kLanguageKey = QStringLiteral("Language");
 
 // The text of an INI file with key=value set in section, every other line
 // kept byte for byte; the section is appended when missing.
@@ -47,9 +42,5 @@ QByteArray IniValue(const QByteArray& ini, const QByteArray& section, const QByt
 // sign; whatever follows the digits is ignored), saturated to 32 bits; false
 // when text does not start with one.
 bool ParseDecimalInt(const QByteArray& text, int* value);
-
-// The overview refresh interval for a "Timer1" value: 0 (no refresh) for 0
-// and below, at least 10 ms otherwise, so that no value spins the CPU.
-int RefreshIntervalMs(int setting);
 
 }  // namespace quarn
