@@ -219,8 +219,7 @@ TEST_F(CliTest, SimulationOptionsTogetherReadTheBoxOrAreRefused) {
         EXPECT_EQ(out.str(), served) << shown;
       } else {
         EXPECT_EQ(Run(args), kExitOk) << shown << "\n" << err.str();
-        EXPECT_NE(out.str().find("\t-4,03\t 1,96\t-4,15\t-2,19\t 4,89\t 0,86"),
-                  std::string::npos)
+        EXPECT_NE(out.str().find("\t-4,03\t 1,96\t-4,15\t-2,19\t 4,89\t 0,86"), std::string::npos)
             << shown << "\n"
             << out.str();
       }
