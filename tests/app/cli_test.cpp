@@ -96,7 +96,7 @@ class CliTest : public ::testing::Test {
 
   std::string File(const std::string& name, const std::string& text) {
     const fs::path path = dir / name;
-    std::ofstream(path) << text;
+    std::ofstream(path, std::ios::binary) << text;  // the bytes as given, on Windows too
     return path.string();
   }
 
