@@ -12,11 +12,14 @@ namespace quarn {
 
 namespace {
 
-// A meter as a read-only indicator: its name is the widget's, its value the
-// owner's number and text.
+// A meter as a read-only gauge: its name is the widget's, its value the
+// owner's number and text. Qt hands Indicator to AT-SPI as "unknown" and to
+// UI Automation as a custom control, which screen readers pass over; a
+// progress bar is one on both, read with its value, and not one to move.
 class AccessibleMeter : public QAccessibleWidget, public QAccessibleValueInterface {
  public:
-  explicit AccessibleMeter(AnalogMeter* meter) : QAccessibleWidget(meter, QAccessible::Indicator) {}
+  explicit AccessibleMeter(AnalogMeter* meter)
+      : QAccessibleWidget(meter, QAccessible::ProgressBar) {}
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return Meter().SpokenText();

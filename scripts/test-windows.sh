@@ -70,7 +70,8 @@ cmake -S . -B "$out/windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DQUARN_MINGW_SHARED_RUNTIME=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_BUILD_BENCH=OFF \
   -DCMAKE_PREFIX_PATH="$qt;$gtest" -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="env;LD_PRELOAD=$emulation;/usr/lib/wine/wine64" >/dev/null
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows/own-output.sh;env;LD_PRELOAD=$emulation;/usr/lib/wine/wine64" \
+  >/dev/null
 cmake --build "$out/windows" --parallel 2
 # The installer and the zip, which a test installs.
 (cd "$out/windows" && cpack >/dev/null)
@@ -118,11 +119,8 @@ excluded=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' -e 's/[[:space:]].*//' \
   scripts/windows/excluded-tests.txt | sed 's/\./\\./g' | paste -sd'|')
 
 # The tests on the emulated port one at a time (one of them takes the box's
-# cable away), then the rest two at a time. A test that hangs under Wine
-# fails after two minutes instead of holding up CI. Now and then Wine fails
-# to start a test program (it fails in 0.03 s without a word) or a program
-# whose test has passed does not end; so a test that fails is run once more,
-# and fails only if it fails again. On Linux every test runs once.
-ctest=(ctest --test-dir "$out/windows" --output-on-failure --timeout 120 --repeat until-pass:2)
+# cable away), then the rest two at a time, each once. A test that hangs
+# under Wine fails after two minutes instead of holding up CI.
+ctest=(ctest --test-dir "$out/windows" --output-on-failure --timeout 120)
 "${ctest[@]}" -R '^EmulatedPortTest\.' "$@" </dev/null
 "${ctest[@]}" --parallel 2 -E "^(EmulatedPortTest\..*|$excluded)\$" "$@" </dev/null

@@ -230,6 +230,11 @@ bool CheckLinkOptions(const LinkOptions& link, std::string* error) {
     *error = "--simulate-latency slows the simulated box and needs --simulate";
   } else if (link.bitbang && link.simulate) {
     *error = "--bitbang reads a real FTDI adapter; --simulate-bitbang simulates one";
+  } else if (link.simulateBitbang && link.cachedStatusUs > 0) {
+    // An FTDI chip's status is live: a cached one belongs to other adapters.
+    *error =
+        "--simulate-cached-status simulates a CH340 or PL2303 adapter, --simulate-bitbang an "
+        "FTDI chip; give one of them";
   } else if (link.simulate && !link.ports.empty()) {
     *error = "--port maps real devices and cannot be combined with --simulate";
   } else {

@@ -1,6 +1,7 @@
 #include "app/cli/doctor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "app/cli/cli.h"
 #include "app/cli/links.h"
 #include "app/cli/read_support.h"
+#include "app/cli/shown_text.h"
 #include "device/box_link.h"
 #include "device/clock.h"
 #include "device/ftdi/ftdi_sync_link.h"
@@ -35,6 +37,15 @@ std::string Interval(std::uint32_t us) {
   return us % 1000 == 0 ? std::to_string(us / 1000) + " ms" : std::to_string(us) + " µs";
 }
 
+// Prolific's driver: "pl2303" on Linux, the service "Ser2pl" or "Ser2pl64"
+// on Windows.
+bool IsPl2303Driver(const std::string& driver) {
+  std::string lower = driver;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower == "pl2303" || lower.starts_with("ser2pl");
+}
+
 struct Abilities {
   std::string status;
   std::string brk;
@@ -55,7 +66,7 @@ Abilities AbilitiesOf(const AdapterInfo& adapter) {
       return {"live: every CTS or DSR read asks the chip", "held", "yes"};
     case AdapterKind::CachedStatus:
       return {cached,
-              adapter.driver == "pl2303"
+              IsPl2303Driver(adapter.driver)
                   ? "held, except by clones that refuse it (then this program says so)"
                   : "held by most CH340/CH341; some only imitate a break with one short pulse, "
                     "which leaves the box without power (it then does not answer)",
@@ -73,9 +84,9 @@ Abilities AbilitiesOf(const AdapterInfo& adapter) {
     case AdapterKind::Unknown:
       break;
   }
-  const std::string what = adapter.driver.empty()
-                               ? std::string("no kernel driver was found")
-                               : "the driver " + adapter.driver + " is not one this program knows";
+  const std::string what = adapter.driver.empty() ? std::string("no kernel driver was found")
+                                                  : "the driver " + Shown(adapter.driver) +
+                                                        " is not one this program knows";
   return {"unknown: " + what, "unknown",
           "unknown: the measurements below tell; if readings come out wrong, try --settle 3000"};
 }
@@ -84,11 +95,12 @@ void DescribeAdapter(const AdapterInfo& adapter, std::ostream& out) {
   if (adapter.kind == AdapterKind::Simulated) {
     out << "Adapter:  the simulated box (no hardware)\n";
   } else {
-    if (!adapter.device.empty()) out << "Device:   " << adapter.device << "\n";
-    out << "Driver:   " << (adapter.driver.empty() ? "none found" : adapter.driver) << "\n";
+    // What the system and the device say is shown as every path and argument is.
+    if (!adapter.device.empty()) out << "Device:   " << Shown(adapter.device) << "\n";
+    out << "Driver:   " << (adapter.driver.empty() ? "none found" : Shown(adapter.driver)) << "\n";
     if (!adapter.vendorId.empty()) {
-      out << "USB:      " << adapter.vendorId << ":" << adapter.productId;
-      if (!adapter.product.empty()) out << " \"" << adapter.product << "\"";
+      out << "USB:      " << Shown(adapter.vendorId) << ":" << Shown(adapter.productId);
+      if (!adapter.product.empty()) out << " \"" << Shown(adapter.product) << "\"";
       out << "\n";
       out << "Status endpoint: "
           << (adapter.statusIntervalUs > 0

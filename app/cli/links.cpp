@@ -1,5 +1,6 @@
 #include "app/cli/links.h"
 
+#include <filesystem>
 #include <ostream>
 #include <utility>
 
@@ -27,6 +28,18 @@ std::unique_ptr<SimulatedBoxDriver> MakeSimulatedBox(const LinkOptions& options)
   // Behind a simulated FTDI chip the latency is that of its USB transfers.
   box->SetLatencyUs(options.simulateBitbang ? 0 : options.latencyUs.value_or(0));
   return box;
+}
+
+// Whether nothing is at the device path: the open says so (exit 3). The
+// system's ports on Windows are no files to look at, so the open decides.
+bool NothingAt(const std::optional<std::string>& devicePath) {
+#ifdef _WIN32
+  static_cast<void>(devicePath);
+  return true;
+#else
+  std::error_code ec;
+  return !devicePath || !std::filesystem::exists(*devicePath, ec);
+#endif
 }
 
 std::unique_ptr<SystemLineDriver> MakeSystemPorts(const LinkOptions& options) {
@@ -104,9 +117,11 @@ bool PortLinks::RefusesBitbang(const std::string& port, const PortPlan& plan,
                                std::ostream& err) const {
   if (!options_.bitbang || system_ == nullptr) return false;
   const FtdiLocation where = LocateFtdi(plan.adapter);
-  // A device that is not there is left to the open to report.
+  // A device that is not there is left to the open to report; anything else
+  // that is no FTDI adapter (a file, a FIFO, a tty sysfs does not know) is
+  // refused before it is opened.
   if (where.status == OpenStatus::Ok ||
-      (where.status != OpenStatus::NotSerial && plan.adapter.kind == AdapterKind::Unknown)) {
+      (where.status == OpenStatus::NotFound && NothingAt(DevicePath(port)))) {
     return false;
   }
   err << "quarn610: --bitbang needs an FTDI adapter, and " << Describe(port) << " "

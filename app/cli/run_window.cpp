@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
@@ -143,6 +144,12 @@ int RunApplication(const WindowOptions& options, int& argc, char** argv,
   QApplication app(argc, argv);
   qInstallMessageHandler(previous);
   SetProgramIdentity();
+  // The first question whether accessibility is on makes Qt connect to the
+  // session bus for the screen reader bridge; without a bus address libdbus
+  // forks to start one. Asked now, before the program has threads of its own
+  // (the icon's decoding, the box's reader), which a forked child would
+  // otherwise inherit mid-call, locks and all.
+  QAccessible::isActive();
   // The icon's seven pictures are decoded on the second core while the
   // window is built, and handed to the window system once it has painted:
   // the window comes up sooner.

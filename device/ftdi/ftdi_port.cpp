@@ -27,7 +27,7 @@ UsbNodeAccess AccessOfUsbNode(const std::string& node) {
 
 OpenStatus OpenStatusOfLibFtdi(int result, UsbNodeAccess node) {
   if (result == 0) return OpenStatus::Ok;
-  if (node == UsbNodeAccess::Missing) return OpenStatus::NotFound;
+  if (node == UsbNodeAccess::Missing || node == UsbNodeAccess::Stale) return OpenStatus::NotFound;
   if (node == UsbNodeAccess::Denied) return OpenStatus::PermissionDenied;
   switch (result) {
     case -3:

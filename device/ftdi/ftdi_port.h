@@ -58,6 +58,7 @@ enum class UsbNodeAccess {
   Missing,
   Denied,
   Usable,
+  Stale,  // there and open to the user, but libusb lists no device at its place
 };
 UsbNodeAccess AccessOfUsbNode(const std::string& node);
 

@@ -55,6 +55,9 @@ class LibFtdiPort final : public FtdiPort {
       }
       result = ftdi_usb_open_bus_addr(ctx_, static_cast<std::uint8_t>(where.bus),
                                       static_cast<std::uint8_t>(where.address));
+      // -3 is both "not found" and "configuration in use": a node left
+      // behind by a device that is gone is the first.
+      if (result == -3 && !Listed(where.bus, where.address)) node = UsbNodeAccess::Stale;
     } else {
       node_.clear();
       result = ftdi_usb_open_desc(ctx_, where.vendorId, where.productId, nullptr,
@@ -112,6 +115,18 @@ class LibFtdiPort final : public FtdiPort {
     if (ctx_ != nullptr) ftdi_free(ctx_);
     ctx_ = nullptr;
     return status;
+  }
+
+  // Whether libusb knows a device at that place on the bus.
+  bool Listed(int bus, int address) const {
+    libusb_device** devices = nullptr;
+    if (libusb_get_device_list(ctx_->usb_ctx, &devices) < 0) return true;  // cannot tell
+    bool found = false;
+    for (libusb_device** d = devices; *d != nullptr && !found; ++d) {
+      found = libusb_get_bus_number(*d) == bus && libusb_get_device_address(*d) == address;
+    }
+    libusb_free_device_list(devices, 1);
+    return found;
   }
 
   // Passes a libftdi result through as success or failure, telling an

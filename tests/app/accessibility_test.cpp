@@ -95,7 +95,8 @@ TEST_F(Accessible, MetersSayTheirTerminalAndTheVoltsTheOverviewShows) {
     SCOPED_TRACE(names[i]);
     QAccessibleInterface* meter = Of(Overview().meters[i]);
     ASSERT_NE(meter, nullptr);
-    EXPECT_EQ(meter->role(), QAccessible::Indicator);
+    // A role that AT-SPI and UI Automation both announce with its value.
+    EXPECT_EQ(meter->role(), QAccessible::ProgressBar);
     EXPECT_EQ(meter->text(QAccessible::Name), QString::fromUtf8(names[i]));
     EXPECT_EQ(meter->text(QAccessible::Value), QString::fromUtf8(values[i]));
     EXPECT_EQ(meter->text(QAccessible::Value), Overview().valueLabels[i]->text().trimmed());

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #endif
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "app/cli/doctor.h"
+#include "app/cli/links.h"
 #include "app/cli/read_command.h"
 #include "app/cli/read_support.h"
 #include "device/adapters/adapter.h"
@@ -33,6 +35,15 @@ namespace quarn {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What read prints for the raw readings 100,200,300,400,500,600.
+constexpr const char* kReadOf100To600 =
+    "Klemme 2   100   -4.03 V\n"
+    "Klemme 3   200   +1.96 V\n"
+    "Klemme 4   300   -4.15 V\n"
+    "Klemme 5   400   -2.19 V\n"
+    "Klemme 6   500   +4.89 V\n"
+    "Klemme 7   600   +0.86 V\n";
 
 class CliTest : public ::testing::Test {
  protected:
@@ -68,9 +79,24 @@ class CliTest : public ::testing::Test {
 #endif
   }
 
+#ifndef _WIN32
+  // A Unix socket bound at path: its descriptor, -1 when none could be had.
+  static int UnixSocket(const fs::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      return fd;
+    }
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+#endif
+
   std::string File(const std::string& name, const std::string& text) {
     const fs::path path = dir / name;
-    std::ofstream(path) << text;
+    std::ofstream(path, std::ios::binary) << text;  // the bytes as given, on Windows too
     return path.string();
   }
 
@@ -148,6 +174,62 @@ TEST_F(CliTest, ReadThroughASimulatedFtdiChipPrintsWhatTheLineLinkPrints) {
   EXPECT_NE(out.str().find(" (7 read cycles, settle 0 µs)\n"), std::string::npos) << out.str();
 }
 
+// Every way of putting the simulation options together either reads what the
+// simulated box serves or is refused as a usage error before anything is read.
+TEST_F(CliTest, SimulationOptionsTogetherReadTheBoxOrAreRefused) {
+  const std::string readings = "100,200,300,400,500,600";
+  const std::string served = kReadOf100To600;
+  const std::string constant = "--simulate=" + readings;
+  const std::string chip = "--simulate-bitbang=" + readings;
+  const std::string cached = "--simulate-cached-status=1000";
+  const struct {
+    std::vector<std::string> options;
+    const char* refusal;  // null: reads what the box serves
+  } cases[] = {
+      {{constant}, nullptr},
+      {{chip}, nullptr},
+      {{constant, cached}, nullptr},
+      {{cached, constant}, nullptr},
+      {{constant, cached, "--simulate-latency=50"}, nullptr},
+      {{chip, "--simulate-latency=50"}, nullptr},
+      {{chip, "--settle", "0"}, nullptr},
+      {{chip, constant}, nullptr},  // the last way given reads
+      {{constant, chip}, nullptr},
+      {{chip, "--simulate-cached-status=0"}, nullptr},  // no cache
+      {{chip, cached}, "--simulate-cached-status simulates a CH340 or PL2303 adapter"},
+      {{cached, chip}, "--simulate-cached-status simulates a CH340 or PL2303 adapter"},
+      {{cached, "--simulate-bitbang"}, "--simulate-cached-status simulates a CH340 or PL2303"},
+      {{chip, "--bitbang"}, "--simulate-bitbang simulates one"},
+      {{constant, "--bitbang"}, "--simulate-bitbang simulates one"},
+      {{"--simulate-latency=50"}, "needs --simulate"},
+  };
+  for (const char* command : {"read", "record"}) {
+    for (const auto& c : cases) {
+      std::vector<std::string> args{command, "--settings", settings, "COM1"};
+      if (std::string(command) == "record") args.insert(args.end(), {"--count", "1"});
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      std::string shown = command;
+      for (const std::string& option : c.options) shown += " " + option;
+      if (c.refusal != nullptr) {
+        EXPECT_EQ(Run(args), kExitUsage) << shown;
+        EXPECT_NE(err.str().find(c.refusal), std::string::npos) << shown << "\n" << err.str();
+        EXPECT_EQ(out.str(), "") << shown;
+      } else if (std::string(command) == "read") {
+        EXPECT_EQ(Run(args), kExitOk) << shown << "\n" << err.str();
+        EXPECT_EQ(out.str(), served) << shown;
+      } else {
+        EXPECT_EQ(Run(args), kExitOk) << shown << "\n" << err.str();
+        EXPECT_NE(out.str().find("\t-4,03\t 1,96\t-4,15\t-2,19\t 4,89\t 0,86"), std::string::npos)
+            << shown << "\n"
+            << out.str();
+      }
+    }
+  }
+  // The doctor refuses the same.
+  EXPECT_EQ(Run({"doctor", chip, cached, "--settings", settings, "COM1"}), kExitUsage);
+  EXPECT_EQ(out.str(), "");
+}
+
 // A port that bit-bang cannot open for want of access to the USB device
 // says how to give it, with the exit code of any refused port.
 TEST_F(CliTest, ABitbangPortWithoutAccessNamesTheUdevRule) {
@@ -175,22 +257,57 @@ TEST_F(CliTest, ABitbangPortWithoutAccessNamesTheUdevRule) {
 TEST_F(CliTest, BitbangIsRefusedOnAPortThatIsNoFtdiAdapter) {
   const std::string slave = PseudoTerminal();
   ASSERT_FALSE(slave.empty());
-  EXPECT_EQ(Run({"read", "--bitbang", "--port", "COM1=" + slave, "--settings", settings, "COM1"}),
-            kExitNotSerial);
-  EXPECT_EQ(err.str(), "quarn610: --bitbang needs an FTDI adapter, and COM1 (" + slave +
-                           ") is no FTDI adapter\n");
-  EXPECT_EQ(out.str(), "");
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path socketPath = dir / "socket";
+  const int socketFd = UnixSocket(socketPath);
+  ASSERT_GE(socketFd, 0);
+  const fs::path dangling = dir / "ttyUSB8";
+  fs::create_symlink(dir / "gone", dangling);
+  const std::string missing = (dir / "ttyUSB9").string();
+
+  const struct {
+    std::string path;
+    int code;  // refused: kExitNotSerial; not there: kExitNotFound
+  } cases[] = {
+      {slave, kExitNotSerial},
+      {File("plain", "x"), kExitNotSerial},
+      {dir.string(), kExitNotSerial},
+      {fifo.string(), kExitNotSerial},
+      {socketPath.string(), kExitNotSerial},
+      {"/dev/null", kExitNotSerial},
+      {"/dev/zero", kExitNotSerial},
+      {"/dev/tty", kExitNotSerial},  // a tty without hardware behind it
+      {missing, kExitNotFound},
+      {dangling.string(), kExitNotFound},
+  };
+  for (const auto& c : cases) {
+    const std::string port = "COM1 (" + c.path + ")";
+    EXPECT_EQ(
+        Run({"read", "--bitbang", "--port", "COM1=" + c.path, "--settings", settings, "COM1"}),
+        c.code)
+        << c.path;
+    EXPECT_EQ(err.str(), c.code == kExitNotFound
+                             ? "quarn610: " + port + " does not exist\n"
+                             : "quarn610: --bitbang needs an FTDI adapter, and " + port +
+                                   " is no FTDI adapter\n");
+    EXPECT_EQ(out.str(), "");
+    // The window refuses the same start port before it opens.
+    LinkOptions options;
+    options.bitbang = true;
+    options.ports["COM1"] = c.path;
+    PortLinks links(options, QString::fromStdString(settings));
+    std::ostringstream windowErr;
+    EXPECT_EQ(links.ForWindow("COM1", windowErr) == nullptr, c.code == kExitNotSerial) << c.path;
+  }
+  close(socketFd);
+
   // The settings key asks for bit-bang only where it can be had: the port is
   // read as without it.
   const std::string bitbang = File("bitbang.ini", "[Quarn610]\nBitbang=1\n");
   EXPECT_EQ(Run({"read", "--port", "COM1=" + slave, "--settings", bitbang, "COM1"}),
             kExitNotAnswering);
   EXPECT_NE(err.str().find("has none to carry the box"), std::string::npos) << err.str();
-
-  // A device that is not there is reported as such.
-  const std::string missing = (dir / "ttyUSB9").string();
-  EXPECT_EQ(Run({"read", "--bitbang", "--port", "COM3=" + missing, "COM3"}), kExitNotFound);
-  EXPECT_EQ(err.str(), "quarn610: COM3 (" + missing + ") does not exist\n");
 }
 #endif
 
@@ -469,11 +586,8 @@ TEST_F(CliTest, AnAdapterPulledDuringTheReadingGivesNoReadings) {
 #ifndef _WIN32  // Unix sockets
 TEST_F(CliTest, AUnixSocketIsThereButNoSerialDevice) {
   const fs::path path = dir / "socket";
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const int fd = UnixSocket(path);
+  ASSERT_GE(fd, 0);
   EXPECT_EQ(Run({"read", "--port", "COM2=" + path.string(), "COM2"}), kExitNotSerial);
   EXPECT_EQ(err.str(), "quarn610: COM2 (" + path.string() + ") is not a serial device\n");
   close(fd);
@@ -523,13 +637,7 @@ TEST_F(CliTest, QtsOwnOptionsAreTakenAlongside) {
 
 TEST_F(CliTest, CachedStatusReadsRightOnlyWithASettle) {
   const std::string readings = "--simulate=100,200,300,400,500,600";
-  const std::string exact =
-      "Klemme 2   100   -4.03 V\n"
-      "Klemme 3   200   +1.96 V\n"
-      "Klemme 4   300   -4.15 V\n"
-      "Klemme 5   400   -2.19 V\n"
-      "Klemme 6   500   +4.89 V\n"
-      "Klemme 7   600   +0.86 V\n";
+  const std::string exact = kReadOf100To600;
   const std::string settleOff = File("off.ini", "; mine\n[Quarn610]\nSettle=0\nCOM=1\n");
   const struct {
     std::vector<std::string> args;
@@ -713,6 +821,61 @@ TEST_F(CliTest, StatsRefusesWhatIsNoRecordingAndSaysWhenTheLastLineIsCut) {
   for (const auto& u : usage) {
     EXPECT_EQ(Run(u.args), kExitUsage);
     EXPECT_EQ(err.str().substr(0, err.str().find('\n')), std::string("quarn610: ") + u.message);
+  }
+}
+
+// What the system and the device say about an adapter reaches the terminal
+// escaped and shortened; each chip family gets its own break text.
+TEST_F(CliTest, DoctorShowsTheAdapterAsItIsNamed) {
+  const auto adapter = [](AdapterKind kind, std::string driver, std::string device = {},
+                          std::string product = {}) {
+    AdapterInfo info;
+    info.kind = kind;
+    info.driver = std::move(driver);
+    info.device = std::move(device);
+    if (!info.device.empty()) {
+      info.vendorId = "0403";
+      info.productId = "6001";
+      info.product = std::move(product);
+    }
+    return info;
+  };
+  const std::string pl2303Break = "Break:    held, except by clones that refuse it";
+  const std::string ch340Break = "Break:    held by most CH340/CH341; some only imitate";
+  const auto cached = AdapterKind::CachedStatus;
+  const auto live = AdapterKind::LiveStatus;
+  const struct {
+    AdapterInfo adapter;
+    std::vector<std::string> lines;
+    const char* never;  // what must not be shown; null: nothing
+  } cases[] = {
+      {adapter(cached, "pl2303"), {pl2303Break}, nullptr},
+      {adapter(cached, "Ser2pl64"), {pl2303Break}, nullptr},
+      {adapter(cached, "ch341-uart"), {ch340Break}, nullptr},
+      {adapter(cached, "CH341SER_A64"), {ch340Break}, nullptr},
+      {adapter(live, "ftdi_sio", "/dev/ttyUSB0", "FT232R \x1B]0;owned\x07\x1B[2J"),
+       {"Device:   /dev/ttyUSB0\n", "USB:      0403:6001 \"FT232R \\x1B]0;owned\\x07\\x1B[2J\"\n"},
+       "\x1B"},
+      {adapter(live, "ftdi_sio", "/dev/tty\x1B[31mUSB0", "USB " + std::string(200, 'x') + " end"),
+       {"Device:   /dev/tty\\x1B[31mUSB0\n", "USB:      0403:6001 \"USB " + std::string(36, 'x') +
+                                                 "..." + std::string(16, 'x') + " end\"\n"},
+       "\x1B"},
+      {adapter(AdapterKind::Unknown, "odd\ndriver"),
+       {"Driver:   odd\\ndriver\n", "the driver odd\\ndriver is not"},
+       "odd\n"},
+  };
+  for (const auto& c : cases) {
+    ScriptedDriver silent;  // the box's answer does not matter here
+    PortPlan plan;
+    plan.adapter = c.adapter;
+    std::ostringstream o, e;
+    DoctorOn(silent, "COM1", "COM1", plan, o, e);
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(o.str().find(line), std::string::npos) << line << "\n" << o.str();
+    }
+    if (c.never != nullptr) {
+      EXPECT_EQ(o.str().find(c.never), std::string::npos) << o.str();
+    }
   }
 }
 

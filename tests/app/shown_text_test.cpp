@@ -22,7 +22,12 @@ TEST(Shown, EscapesWhatATerminalWouldActOn) {
       {"\x1B]0;title\x07\x1B[2J", "\\x1B]0;title\\x07\\x1B[2J"},
       {std::string("nul\0x", 5), "nul\\x00x"},
       {"del\x7F", "del\\x7F"},
+#ifdef _WIN32
+      {"C:\\x", "C:\\x"},
+      {"\\\\.\\COM41", "\\\\.\\COM41"},
+#else
       {"C:\\x", "C:\\\\x"},
+#endif
       {"csi\xC2\x9B"
        "2J",
        "csi\\u009B2J"},                     // C1 control in UTF-8

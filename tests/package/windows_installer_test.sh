@@ -41,6 +41,8 @@ if [[ -f $program ]]; then
   done
   [[ -f $folder/translations/qtbase_de.qm ]] || fail "no German for Qt's dialogs (translations/qtbase_de.qm)"
   [[ -f $folder/Uninstall.exe ]] || fail "no uninstaller"
+  # The zip holds the same files: both are made from one install.
+  [[ ! -e $folder/share/man ]] || fail "a manual page installed: $(cd "$folder" && find share/man)"
 else
   fail "no program at $program"
 fi

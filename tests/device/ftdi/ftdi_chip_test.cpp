@@ -173,6 +173,7 @@ TEST(FtdiPortTest, LibFtdiOpenResultsMeanWhatTheUserCanDoAboutThem) {
       {-4, UsbNodeAccess::Denied, OpenStatus::PermissionDenied},
       {-3, UsbNodeAccess::Unknown, OpenStatus::NotFound},  // by serial: no such device
       {-3, UsbNodeAccess::Usable, OpenStatus::Busy},       // the configuration is in use
+      {-3, UsbNodeAccess::Stale, OpenStatus::NotFound},    // no device behind the node
       {-5, UsbNodeAccess::Usable, OpenStatus::Busy},       // another program claimed the channel
       {-8, UsbNodeAccess::Usable, OpenStatus::PermissionDenied},
       {-4, UsbNodeAccess::Usable, OpenStatus::Failed},
