@@ -42,6 +42,15 @@ QStringList OldestFirst(const QString& folder) {
   return sorted;
 }
 
+// A path as LineFile takes it: UTF-8 on Windows, the system's bytes elsewhere.
+std::string FilePath(const QString& path) {
+#ifdef _WIN32
+  return path.toStdString();
+#else
+  return QFile::encodeName(path).toStdString();
+#endif
+}
+
 }  // namespace
 
 QString DefaultJournalFolder() {
@@ -88,7 +97,7 @@ void Journal::Begin(const QString& stem, const QString& suffix, std::string head
   for (int n = 1; n < 100 && !file_; ++n) {
     path_ = QDir(folder_).filePath(base + (n > 1 ? u'-' + QString::number(n) : QString()) + suffix);
     error.clear();
-    file_ = LineFile::Create(QFile::encodeName(path_).toStdString(), &error);
+    file_ = LineFile::Create(FilePath(path_), &error);
     if (!file_ && !QFileInfo::exists(path_)) break;
   }
   if (!file_) {

@@ -64,6 +64,18 @@ void Put(const QString& path, const QByteArray& data) {
   file.write(data);
 }
 
+// The viewer window just opened, once its file is loaded; nullptr without
+// one or without data.
+ViewerWindow* LoadedViewer() {
+  ViewerWindow* viewer = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* v = qobject_cast<ViewerWindow*>(w)) viewer = v;
+  }
+  if (viewer == nullptr || !test::WaitUntil([viewer] { return !viewer->Loading(); }))
+    return nullptr;
+  return viewer->Data() != nullptr ? viewer : nullptr;
+}
+
 QStringList Entries(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
@@ -380,13 +392,8 @@ TEST_F(PageExport, ARecordingDroppedOnTheWindowOpensInAWindowOfItsOwn) {
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(window.get(), &drop);
-  ViewerWindow* viewer = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* v = qobject_cast<ViewerWindow*>(w)) viewer = v;
-  }
+  ViewerWindow* viewer = LoadedViewer();
   ASSERT_NE(viewer, nullptr);
-  ASSERT_TRUE(test::WaitUntil([viewer] { return !viewer->Loading(); }));
-  ASSERT_NE(viewer->Data(), nullptr);
   EXPECT_EQ(viewer->Data()->Size(), 2u);
   EXPECT_EQ(viewer->Data()->ColumnTerminal(1), 7);
   viewer->close();
@@ -441,13 +448,8 @@ TEST_F(PageExport, EachRunIsJournalledAndTheRecentMenuOpensIt) {
   EXPECT_TRUE(entries.contains(QFileInfo(timeFile).fileName()));
 
   recent->actions()[entries.indexOf(QFileInfo(xyFile).fileName())]->trigger();
-  ViewerWindow* viewer = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* v = qobject_cast<ViewerWindow*>(w)) viewer = v;
-  }
+  ViewerWindow* viewer = LoadedViewer();
   ASSERT_NE(viewer, nullptr);
-  ASSERT_TRUE(test::WaitUntil([viewer] { return !viewer->Loading(); }));
-  ASSERT_NE(viewer->Data(), nullptr);
   EXPECT_EQ(viewer->Data()->Size(), static_cast<std::size_t>(window->xyPage()->StoreCount()));
   viewer->close();
 }
